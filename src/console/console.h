@@ -1,0 +1,60 @@
+// The console services: an 80x25 colour text screen and a PC keyboard.
+// The program keeps its own cell model of the screen and mirrors every
+// change to the console device (a real terminal, standard error when there
+// is no terminal, or memory in tests).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+// The attribute for WriteText, WriteLine and ClearScreen:
+// background * 16 + foreground, blink in the top bit.
+extern std::uint8_t ConsoleAttr;
+
+struct ScreenCell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+};
+
+// The cell model.  Positions are 1-based (column, row); cells[row-1][col-1].
+struct ScreenModel {
+  ScreenCell cells[kScreenRows][kScreenColumns];
+  int column = 1;
+  int row = 1;
+};
+
+// Picks the device: the controlling terminal when one can be opened,
+// otherwise standard error and standard input.  Installs the Ctrl-Break
+// handling (SIGINT, SIGTERM, SIGHUP) and the exit hook that puts the
+// terminal modes back.  Clears nothing.
+void StartConsole();
+
+// Tests: an in-memory console whose keys come from the given bytes.  When
+// the keys run out, ReadKeyCode throws KeysExhausted instead of ending the
+// program, so a test can tell that the code under test wanted more keys.
+void StartMemoryConsole(std::string_view keys);
+struct KeysExhausted {};
+
+// The cell model, for tests and for devices that repaint.
+const ScreenModel& ConsoleScreen();
+
+// Each byte shows at the cursor in ConsoleAttr and the cursor advances,
+// wrapping after column 80 and scrolling from row 25.  7 rings the bell,
+// 8 moves one column left (not past column 1), 10 one row down, 13 to
+// column 1; every other byte shows its glyph.
+void WriteText(std::string_view text);
+void WriteLine();  // CR LF by the same rules
+void ClearScreen();
+void MoveCursor(int column, int row);  // off the screen: the cursor stays
+void PutCells(int column, int row, std::string_view text, std::uint8_t attr);
+
+// Waits for a key, no echo.  A key without a character gives 0 and the
+// next call its PC scan code.
+std::uint8_t ReadKeyCode();
+
+// A Ctrl-Break that arrived since the last console operation takes effect:
+// "^C" and a line end, then exit status 255.  Called at the end of the run.
+void CheckBreak();

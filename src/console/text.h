@@ -1,0 +1,34 @@
+// The text helpers every part of the program shares.  Texts are byte
+// strings of code page 437; nothing is ever translated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Decimal text of a signed 32-bit number: "-" first when negative.
+std::string LongToStr(std::int32_t value);
+
+// Leading blanks, an optional sign, then "$" and hex digits or decimal
+// digits to the end of the text.  Anything else, an empty text or a value
+// outside the signed 32-bit range gives 0.
+std::int32_t StrToInt(std::string_view text);
+
+// Only a to z become A to Z.
+std::string UpStr(std::string_view text);
+
+// Remove trailing / leading spaces (32 only).
+std::string TrimTrailing(std::string_view text);
+std::string TrimLeading(std::string_view text);
+
+// Decimal with a "0" in front of a single digit: 5 -> "05", 271 -> "271".
+std::string TwoDigit(unsigned value);
+
+// Exactly width characters: text then fill (a longer text is cut).
+std::string PadRight(std::string_view text, std::size_t width, char fill);
+
+// Exactly width characters: fill then text, right-aligned.
+std::string PadLeft(std::string_view text, char fill, std::size_t width);
+
+// count copies of ch.
+std::string Replicate(char ch, std::size_t count);

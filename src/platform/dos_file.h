@@ -1,0 +1,80 @@
+// The DOS file services on the host: DOS names mapped to host paths, the
+// DOS open modes and the DOS error numbers.  Every call answers 0 or the
+// DOS error number; the caller decides whether a failure is guarded (it
+// chooses a path) or fatal (RunError).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Joins a directory text and a fixed name with nothing between them and
+// keeps the first 79 characters, as every composed DOS file name is used.
+std::string ComposeName(std::string_view dir, std::string_view name);
+
+// Maps a DOS file name to the host path: "\" becomes "/", a drive prefix
+// "C:" stays the first component (a folder or link in the working
+// directory), and a component that does not exist as written is looked up
+// case-blind (ASCII letters only).  A name that does not exist keeps the
+// case it was written in.
+std::string HostPath(std::string_view dos_name);
+
+// The operations whose errors are told apart (EIO differs for reads and writes).
+enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelete };
+
+// The DOS number for a host errno.  ENOENT gives 2 when the parent
+// directory of host_path exists and 3 when it does not.
+int DosErrorFor(int host_errno, FileOp op, const std::string& host_path);
+
+// An open file for reading.
+struct DosFile {
+  int fd = -1;
+};
+
+// Record files: an existing file opened for reading and writing, deny none
+// (DOS mode 0x42), so a file that may not be written cannot be opened.
+int OpenRecordFile(std::string_view dos_name, DosFile& file);
+
+// Text files (EXCLUDE.DAT, templates): an existing file, reading only.
+int OpenTextFile(std::string_view dos_name, DosFile& file);
+
+// Reads up to count bytes; got tells how many arrived (fewer only at the
+// end of the file).
+int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+
+// True when the current byte position is at or beyond the file's length.
+int AtEndOfFile(DosFile& file, bool& at_end);
+
+int CloseFile(DosFile& file);
+
+// Removes a file by DOS name.
+int DeleteFile(std::string_view dos_name);
+
+// A file that is written: the bytes go to a temporary file in the target's
+// directory, which replaces the target only on CommitOutput.  A symbolic
+// link stays a link; the file it points to is replaced.  While an output is
+// open its temporary file is removed by the exit hooks, so a run-time error
+// part-way leaves the previous file as it was.
+struct OutputFile {
+  int fd = -1;
+  std::string target_path;  // host path that is replaced
+  std::string temp_path;    // host path of the temporary file
+};
+
+// Creates the output.  An existing target that may not be written (read
+// only, immutable) is refused with 5 before anything is written.
+int CreateOutput(std::string_view dos_name, OutputFile& out);
+
+// Writes all count bytes: a short write, ENOSPC or EDQUOT give 101.
+int WriteOutput(OutputFile& out, const void* data, std::size_t count);
+
+// Flushes, closes and renames the temporary file over the target.
+int CommitOutput(OutputFile& out);
+
+// Closes and removes the temporary file; the target stays as it was.
+void AbandonOutput(OutputFile& out);
+
+// The current directory as the host reports it ("/home/bbs/top"; on DOS
+// and Windows "C:\BBS\TOP"), with no separator appended.
+std::string CurrentDirectory();

@@ -1,0 +1,37 @@
+// The run-time error exit: the one way a fatal file step ends the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Every file step whose failure is fatal.  Each has one fixed place in the
+// table in run_error.cc, so that a code and a place tell which step failed.
+enum class FileStep : std::uint8_t {
+  kConfigRead,       // reading ZARN_TOP.CFG
+  kConfigClose,      // closing ZARN_TOP.CFG after the read
+  kConfigCreate,     // creating ZARN_TOP.CFG
+  kConfigWrite,      // writing ZARN_TOP.CFG
+  kConfigCommit,     // closing and putting the new ZARN_TOP.CFG in place
+  kSystemRead,       // reading QUORVA.DAT
+  kSystemClose,      // closing QUORVA.DAT
+  kUsersOpen,        // opening USERS.DAT
+  kUsersRead,        // reading a USERS.DAT record
+  kUsersClose,       // closing USERS.DAT
+  kExcludeRead,      // reading EXCLUDE.DAT
+  kExcludeClose,     // closing EXCLUDE.DAT
+  kBulletinCreate,   // creating a bulletin file
+  kBulletinWrite,    // writing a bulletin file
+  kBulletinCommit,   // closing and putting a bulletin file in place
+  kBulletinDelete,   // removing a bulletin whose middle template is missing
+  kTemplateRead,     // reading a template
+  kTemplateClose,    // closing a template
+};
+
+// "Runtime error 002 at 0001:0003." followed by CR LF.
+std::string RunErrorLine(int code, FileStep step);
+
+// Runs the exit hooks (terminal modes back, unfinished temporary files
+// removed), writes the fatal error line to standard output and ends the
+// program with the code as exit status.  Nothing is written through the
+// console services.
+[[noreturn]] void RunError(int code, FileStep step);

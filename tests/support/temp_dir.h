@@ -1,0 +1,42 @@
+// A scoped temporary directory for tests, removed with everything in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string File(std::string_view name) const;
+  // Writes bytes to path()/name, creating parent folders.
+  void Write(std::string_view name, std::string_view bytes) const;
+  // Reads path()/name whole; an empty string when it is missing.
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes the current directory dir for the life of the object.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& dir);
+  ~ScopedChdir();
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// True when the test runs as root (needed for chattr, setpriv and mounts).
+bool RunningAsRoot();
+// Runs a shell command; its exit status.
+int Shell(const std::string& command);
