@@ -1,0 +1,69 @@
+#include "config/config_rec.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/run_error.h"
+
+namespace {
+
+// The separator appended to the host's current directory.
+#ifdef _WIN32
+constexpr char kHostSeparator = '\\';
+#else
+constexpr char kHostSeparator = '/';
+#endif
+
+// A directory text ends in one separator so that a file name can follow
+// directly.  On a POSIX host "/" counts as well as "\".
+bool EndsInSeparator(const std::string& dir) {
+  if (dir.empty()) return false;
+  char last = dir.back();
+  return last == '\\' || last == '/';
+}
+
+}  // namespace
+
+void DefaultConfig(ConfigRec& config) {
+  config.SysPath.Assign("C:\\QUORVA\\");
+
+  std::string dir = CurrentDirectory().substr(0, 50);
+  if (!EndsInSeparator(dir)) dir += kHostSeparator;
+  config.TemplatePath.Assign(dir.substr(0, 50));
+
+  config.OutCallers.Assign("TOPCALL");
+  config.OutPosters.Assign("TOPPOST");
+  config.OutUploaders.Assign("TOPUL");
+  config.OutDownloaders.Assign("TOPDL");
+  config.BarHiChar = 178;
+  config.BarHiFore = 9;
+  config.BarHiBack = 1;
+  config.BarLoChar = 176;
+  config.BarLoFore = 8;
+  config.BarLoBack = 0;
+  config.BarLength = 20;
+}
+
+bool LoadConfig(ConfigRec& config) {
+  DosFile file;
+  if (OpenRecordFile(kConfigFileName, file) != 0) return false;
+
+  ConfigRec read;
+  std::size_t got = 0;
+  if (int code = ReadFile(file, &read, sizeof read, got))
+    RunError(code, FileStep::kConfigRead);
+  if (got < sizeof read) RunError(100, FileStep::kConfigRead);
+  if (int code = CloseFile(file)) RunError(code, FileStep::kConfigClose);
+  std::memcpy(&config, &read, sizeof read);
+  return true;
+}
+
+void SaveConfig(const ConfigRec& config) {
+  OutputFile out;
+  if (int code = CreateOutput(kConfigFileName, out))
+    RunError(code, FileStep::kConfigCreate);
+  if (int code = WriteOutput(out, &config, sizeof config))
+    RunError(code, FileStep::kConfigWrite);
+  if (int code = CommitOutput(out)) RunError(code, FileStep::kConfigCommit);
+}

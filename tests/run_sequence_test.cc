@@ -1,0 +1,257 @@
+// The run sequence end to end: the built program in a temporary
+// installation, without a terminal, so the console goes to standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char kFirstLine[] = "\nZARN_TOP.EXE: Top 10 Generator for Quorva BBS.  Version 1.05.\n";
+
+// Checks the banner (an empty line, the version line, the ownership line of
+// at most 79 characters, an empty line) and answers what follows it.
+std::string AfterBanner(const std::string& err) {
+  EXPECT_EQ(err.substr(0, sizeof kFirstLine - 1), kFirstLine);
+  std::size_t start = sizeof kFirstLine - 1;
+  std::size_t end = err.find('\n', start);
+  EXPECT_NE(end, std::string::npos);
+  if (end == std::string::npos) return "";
+  EXPECT_GT(end - start, 0u);
+  EXPECT_LE(end - start, 79u);
+  EXPECT_EQ(err.substr(end, 2), "\n\n");
+  return err.substr(end + 2);
+}
+
+const char kUsage[] =
+    "Usage: ZARN_TOP.EXE <Commands>\n"
+    "\n"
+    "The following commands are supported:\n"
+    "\n"
+    "-CONFIG      : Run in Configuration Mode\n"
+    "-ALL         : Generate all available Top 10 files.\n"
+    "-TOPCALL     : Generate Top Callers File\n"
+    "-TOPPOST     : Generate Top Message Posters File\n"
+    "-TOPUL       : Generate Top Uploaders File\n"
+    "-TOPDL       : Generate Top Downloaders File\n";
+
+const char kQuorvaError[] =
+    "ERROR: Unable to find QUORVA.DAT.\n"
+    "\n"
+    "Make sure the path to QUORVA.DAT in the configuration is set\n"
+    "correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.\n";
+
+const char kCreated[] = "ZARN_TOP.CFG created.  Re-run ZARN_TOP to generate files.\n";
+
+// An installation: configuration, QUORVA.DAT and an empty USERS.DAT in BBS\.
+struct Installation {
+  TempDir dir;
+  Installation() {
+    dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig("BBS\\", "TPL\\")));
+    dir.Write("BBS/QUORVA.DAT", SystemRecBytes("BBS\\"));
+    dir.Write("BBS/USERS.DAT", "");
+  }
+  ProgramResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    return RunZarnTop(dir.path(), args, input);
+  }
+};
+
+// The kinds named by the progress lines, in order ("C", "P", "U", "D").
+std::string ProgressKinds(const std::string& err) {
+  std::string kinds;
+  for (std::size_t at = err.find("Creating Top 10 "); at != std::string::npos;
+       at = err.find("Creating Top 10 ", at + 1))
+    kinds += err[at + 16];
+  return kinds;
+}
+
+TEST(RunSequence, NoParametersGivesUsage) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {" \t "}, {"", "  "}}) {
+    Installation inst;
+    inst.dir.Write("BBS/QUORVA.DAT", "");  // not needed on this path
+    ProgramResult r = inst.Run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(AfterBanner(r.err), kUsage);
+  }
+}
+
+TEST(RunSequence, FirstRunCreatesConfigWhateverTheCommandLine) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"-CONFIG"}, {"-ALL"}, {"-TOPCALL"}}) {
+    TempDir dir;
+    ProgramResult r = RunZarnTop(dir.path(), args, "Q");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::string rest = AfterBanner(r.err);
+    ASSERT_GE(rest.size(), sizeof kCreated - 1);
+    EXPECT_EQ(rest.substr(rest.size() - (sizeof kCreated - 1)), kCreated);
+    EXPECT_EQ(rest.find("Creating"), std::string::npos);
+    std::string cfg = dir.Read("ZARN_TOP.CFG");
+    ASSERT_EQ(cfg.size(), 313u);
+    EXPECT_EQ(cfg.substr(0, 11), "\x0a" "C:\\QUORVA\\");
+    std::string templates = dir.path() + "/";
+    if (templates.size() <= 50)
+      EXPECT_EQ(cfg.substr(51, 1 + templates.size()),
+                std::string(1, static_cast<char>(templates.size())) + templates);
+  }
+}
+
+TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-config"}, {"-TOPCALL", "-CONFIG"}, {"-ALL", "-Config", "-TOPDL"}}) {
+    Installation inst;
+    inst.dir.Write("BBS/QUORVA.DAT", "short");  // would be fatal if opened
+    ProgramResult r = inst.Run(args, "Q");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    std::string rest = AfterBanner(r.err);
+    EXPECT_EQ(rest.find("Creating"), std::string::npos);
+    EXPECT_EQ(rest.find("created"), std::string::npos);
+    EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG").size(), 313u);
+  }
+}
+
+TEST(RunSequence, SwitchesChooseListsInOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* kinds;
+  } cases[] = {
+      {{"-ALL"}, "CPUD"},
+      {{"-all"}, "CPUD"},
+      {{"-ALL", "-TOPCALL"}, "CPUDCPUD"},
+      {{"-TOPCALL", "-ALL"}, "CPUDCPUD"},
+      {{"-ALL", "XYZ"}, "CPUDCPUD"},
+      {{"-TOPDL", "-TOPCALL"}, "DC"},
+      {{"-TOPCALL", "-TOPCALL"}, "CC"},
+      {{"-topul", "-TopPost"}, "UP"},
+      {{"XYZ"}, ""},
+      {{"\"-TOPCALL\"", "-ALLX", "/ALL", "ALL", "-TOPCALLS"}, ""},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    ProgramResult r = inst.Run(c.args);
+    EXPECT_EQ(r.status, 0) << c.kinds << " " << r.out;
+    EXPECT_EQ(r.out, "");
+    std::string rest = AfterBanner(r.err);
+    EXPECT_EQ(ProgressKinds(rest), c.kinds);
+    if (*c.kinds == '\0') EXPECT_EQ(rest, "");
+  }
+}
+
+TEST(RunSequence, ProgressLineText) {
+  Installation inst;
+  ProgramResult r = inst.Run({"-ALL"});
+  EXPECT_EQ(AfterBanner(r.err),
+            "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
+            "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n"
+            "Creating Top 10 Uploaders   : TOPUL.ASC/ANS\n"
+            "Creating Top 10 Downloaders : TOPDL.ASC/ANS\n");
+}
+
+TEST(RunSequence, QuorvaDatCannotBeOpened) {
+  // The error lines as the sysop knows them; the exit status is the failed
+  // open's DOS error number so that a batch file can tell.
+  struct Case {
+    const char* sys_path;
+    int status;
+  } cases[] = {{"BBS\\", 2}, {"NOWHERE\\", 3}, {"BBS", 2}};
+  for (const Case& c : cases) {
+    Installation inst;
+    inst.dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig(c.sys_path, "TPL\\")));
+    std::remove(inst.dir.File("BBS/QUORVA.DAT").c_str());
+    ProgramResult r = inst.Run({"-TOPUL"});
+    EXPECT_EQ(r.status, c.status) << c.sys_path;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(AfterBanner(r.err), kQuorvaError);
+  }
+}
+
+TEST(RunSequence, ReadOnlyQuorvaDatCannotBeOpened) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "chattr +i needs root";
+  Installation inst;
+  if (Shell("chattr +i '" + inst.dir.File("BBS/QUORVA.DAT") + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "this file system does not support chattr +i";
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(AfterBanner(r.err), kQuorvaError);
+}
+
+TEST(RunSequence, QuorvaDatFoundCaseBlindThroughADriveFolder) {
+  Installation inst;
+  inst.dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig("C:\\Bbs\\", "TPL\\")));
+  ASSERT_EQ(Shell("cd '" + inst.dir.path() + "' && mkdir C: && mv BBS C:/bbs && "
+                  "mv C:/bbs/QUORVA.DAT C:/bbs/quorva.dat"), 0);
+  inst.dir.Write("C:/bbs/quorva.dat", SystemRecBytes("c:\\BBS\\"));
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ProgressKinds(AfterBanner(r.err)), "C");
+}
+
+TEST(RunSequence, ShortRecordFilesAreFatalWith100) {
+  {
+    Installation inst;
+    inst.dir.Write("BBS/QUORVA.DAT", std::string(1466, '\0'));
+    ProgramResult r = inst.Run({"-TOPCALL"});
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(AfterBanner(r.err), "");
+    EXPECT_EQ(r.out.substr(0, 21), "Runtime error 100 at ");
+    EXPECT_EQ(r.out.size(), 33u);
+    EXPECT_EQ(r.out.substr(30), ".\r\n");
+  }
+  for (std::size_t size : {0u, 312u}) {
+    Installation inst;
+    inst.dir.Write("ZARN_TOP.CFG", std::string(size, '\0'));
+    ProgramResult r = inst.Run({});
+    EXPECT_EQ(r.status, 100) << size;
+    EXPECT_EQ(r.out.substr(0, 21), "Runtime error 100 at ");
+    EXPECT_EQ(AfterBanner(r.err), "");
+  }
+}
+
+TEST(RunSequence, LongerFilesUseTheirFirstRecord) {
+  Installation inst;
+  inst.dir.Write("ZARN_TOP.CFG",
+                 ConfigBytes(FixtureConfig("BBS\\", "TPL\\")) + std::string(87, 'x'));
+  inst.dir.Write("BBS/QUORVA.DAT", SystemRecBytes("BBS\\") + "trailing bytes");
+  ProgramResult r = inst.Run({"-TOPPOST"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ProgressKinds(AfterBanner(r.err)), "P");
+}
+
+TEST(RunSequence, ReadOnlyConfigTakesFirstRunAndSaveFailsWith5) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "chattr +i needs root";
+  Installation inst;
+  const std::string old = inst.dir.Read("ZARN_TOP.CFG");
+  if (Shell("chattr +i '" + inst.dir.File("ZARN_TOP.CFG") + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "this file system does not support chattr +i";
+  ProgramResult r = inst.Run({"-TOPCALL"}, "Q");
+  Shell("chattr -i '" + inst.dir.File("ZARN_TOP.CFG") + "'");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.out.substr(0, 21), "Runtime error 005 at ");
+  EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), old);
+}
+
+TEST(RunSequence, FullDiskOnFirstRunFailsWith101AndLeavesNoFile) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  TempDir dir;
+  std::string mnt = dir.File("disk");
+  Shell("mkdir -p '" + mnt + "'");
+  if (Shell("mount -t tmpfs -o size=64k tmpfs '" + mnt + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  // Fill the disk to the last byte.
+  Shell("dd if=/dev/zero of='" + mnt + "/fill' bs=4k 2>/dev/null; sync");
+  ProgramResult r = RunZarnTop(mnt, {}, "Q");
+  Shell("ls -A '" + mnt + "' > '" + dir.File("listing") + "'");
+  Shell("umount '" + mnt + "'");
+  EXPECT_EQ(r.status, 101) << r.out;
+  EXPECT_EQ(r.out.substr(0, 21), "Runtime error 101 at ");
+  EXPECT_EQ(dir.Read("listing"), "fill\n");  // no ZARN_TOP.CFG, no temporary file
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "support/fixtures.h"
+
+#include <cstring>
+
+ConfigRec FixtureConfig(std::string_view sys_path, std::string_view template_path) {
+  ConfigRec config{};
+  config.SysPath.Assign(sys_path);
+  config.TemplatePath.Assign(template_path);
+  config.OutCallers.Assign("TOPCALL");
+  config.OutPosters.Assign("TOPPOST");
+  config.OutUploaders.Assign("TOPUL");
+  config.OutDownloaders.Assign("TOPDL");
+  config.BarHiChar = 178;
+  config.BarHiFore = 9;
+  config.BarHiBack = 1;
+  config.BarLoChar = 176;
+  config.BarLoFore = 8;
+  config.BarLoBack = 0;
+  config.BarLength = 20;
+  return config;
+}
+
+std::string ConfigBytes(const ConfigRec& config) {
+  return std::string(reinterpret_cast<const char*>(&config), sizeof config);
+}
+
+std::string SystemRecBytes(std::string_view data_path) {
+  std::string bytes(1467, '\0');
+  bytes[82] = static_cast<char>(data_path.size());
+  std::memcpy(&bytes[83], data_path.data(), data_path.size());
+  return bytes;
+}
