@@ -16,6 +16,7 @@ constexpr std::string_view kCommands = "!#ABCDQ1234567";
 constexpr std::uint8_t kTitleAttr = 14;   // yellow
 constexpr std::uint8_t kRowAttr = 3;      // cyan
 constexpr std::uint8_t kPromptAttr = 9;   // light blue
+constexpr std::uint8_t kNoticeAttr = 12;  // light red
 
 // Text fields start in column 30, the bar settings in column 32.
 constexpr int kTextColumn = 30;
@@ -71,6 +72,17 @@ void DrawScreen(const ConfigRec& c) {
   ConsoleAttr = kPromptAttr;
   WriteLine();
   WriteText("Enter Command (Q/Quit): ");
+}
+
+// On a terminal smaller than the screen the operator is told so on the
+// empty second row, where it moves nothing and no editor opens; the screen
+// works on regardless.
+void ShowTooSmallNotice() {
+  int columns = 0, rows = 0;
+  if (!ConsoleTooSmall(columns, rows)) return;
+  std::string notice = "Terminal " + LongToStr(columns) + "x" + LongToStr(rows) +
+                       " is too small: this screen needs 80x25.";
+  PutCells(1, 2, notice, kNoticeAttr);
 }
 
 // Reads codes until one of the commands comes, upper-cased.  A key without
@@ -141,6 +153,7 @@ std::uint8_t NextBarLength(std::uint8_t length) {
 void ConfigScreen(ConfigRec& config) {
   for (;;) {
     DrawScreen(config);
+    ShowTooSmallNotice();
     char command = ReadCommand();
     ConsoleAttr = kPromptAttr;
     WriteText(std::string_view(&command, 1));
