@@ -60,6 +60,7 @@ struct OutputFile {
   int fd = -1;
   std::string target_path;  // host path that is replaced
   std::string temp_path;    // host path of the temporary file
+  int pending_slot = -1;    // its entry among the files the exit hooks remove
 };
 
 // Creates the output.  An existing target that may not be written (read

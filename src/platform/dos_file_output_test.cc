@@ -1,0 +1,184 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_file.h"
+#include "platform/exit_hooks.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class OutputTest : public ::testing::Test {
+ protected:
+  // Every entry of a folder, hidden ones included.
+  std::vector<std::string> Entries(const std::string& sub = ".") {
+    std::vector<std::string> names;
+    DIR* d = ::opendir((dir_.path() + "/" + sub).c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    return names;
+  }
+  int Write(OutputFile& out, const std::string& bytes) {
+    return WriteOutput(out, bytes.data(), bytes.size());
+  }
+
+  TempDir dir_;
+  ScopedChdir cd_{dir_.path()};
+};
+
+TEST_F(OutputTest, TargetReplacedOnlyOnCommit) {
+  dir_.Write("TOPCALL.ASC", "old bulletin");
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
+  ASSERT_EQ(Write(out, "new "), 0);
+  ASSERT_EQ(Write(out, "bulletin"), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "old bulletin");
+  EXPECT_EQ(Entries().size(), 2u);  // the target and the temporary file
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "new bulletin");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
+  EXPECT_EQ(out.fd, -1);
+}
+
+TEST_F(OutputTest, NewFileGetsTheUsualModeAndExactBytes) {
+  mode_t old_mask = ::umask(022);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPPOST.ANS", out), 0);
+  ::umask(old_mask);
+  std::string bytes("a\r\nb\nc\x1A", 7);
+  ASSERT_EQ(Write(out, bytes), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_EQ(dir_.Read("TOPPOST.ANS"), bytes);
+  struct stat st;
+  ASSERT_EQ(::stat("TOPPOST.ANS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(OutputTest, ReplacedFileKeepsItsMode) {
+  dir_.Write("ZARN_TOP.CFG", "old");
+  ASSERT_EQ(::chmod("ZARN_TOP.CFG", 0640), 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("ZARN_TOP.CFG", out), 0);
+  ASSERT_EQ(Write(out, "new"), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  struct stat st;
+  ASSERT_EQ(::stat("ZARN_TOP.CFG", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(OutputTest, AbandonLeavesTheOldFileAndNoTemporary) {
+  dir_.Write("TOPUL.ASC", "old");
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPUL.ASC", out), 0);
+  ASSERT_EQ(Write(out, "partial"), 0);
+  AbandonOutput(out);
+  EXPECT_EQ(dir_.Read("TOPUL.ASC"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPUL.ASC"});
+}
+
+TEST_F(OutputTest, SymlinkStaysALinkAndItsFileIsReplaced) {
+  dir_.Write("real/bulletin.asc", "old");
+  ASSERT_EQ(::symlink("real/bulletin.asc", "TOPDL.ASC"), 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPDL.ASC", out), 0);
+  // The temporary file sits beside the file that is replaced.
+  EXPECT_EQ(Entries("real").size(), 2u);
+  ASSERT_EQ(Write(out, "new"), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat("TOPDL.ASC", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir_.Read("real/bulletin.asc"), "new");
+  EXPECT_EQ(Entries("real"), std::vector<std::string>{"bulletin.asc"});
+}
+
+TEST_F(OutputTest, DanglingSymlinkCreatesTheFileItPointsTo) {
+  ASSERT_EQ(::mkdir("real", 0777), 0);
+  ASSERT_EQ(::symlink("real/new.asc", "TOPDL.ASC"), 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPDL.ASC", out), 0);
+  ASSERT_EQ(Write(out, "x"), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_EQ(dir_.Read("TOPDL.ASC"), "x");
+  EXPECT_EQ(dir_.Read("real/new.asc"), "x");
+}
+
+TEST_F(OutputTest, CreateFailuresGiveDosNumbers) {
+  dir_.Write("sub/file", "x");
+  ASSERT_EQ(::mkdir("TOPCALL.ASC", 0777), 0);
+  struct Case {
+    const char* dos;
+    int code;
+  } cases[] = {
+      {"NONE\\TOPCALL.ASC", 3},
+      {"SUB\\FILE\\TOPCALL.ASC", 3},
+      {"TOPCALL.ASC", 5},  // a directory of that name
+      {"SUB\\", 5},
+  };
+  for (const Case& c : cases) {
+    OutputFile out;
+    EXPECT_EQ(CreateOutput(c.dos, out), c.code) << c.dos;
+    EXPECT_EQ(out.fd, -1);
+  }
+  EXPECT_EQ(Entries("sub"), std::vector<std::string>{"file"});
+}
+
+TEST_F(OutputTest, SeveralOutputsAtOnceAndNoLimitLeak) {
+  // Entries of finished outputs are given back, so a long run never runs out.
+  for (int i = 0; i < 50; ++i) {
+    OutputFile out;
+    ASSERT_EQ(CreateOutput("F.ASC", out), 0) << i;
+    if (i % 2) {
+      ASSERT_EQ(CommitOutput(out), 0);
+    } else {
+      AbandonOutput(out);
+    }
+  }
+  OutputFile a, b;
+  ASSERT_EQ(CreateOutput("A.ASC", a), 0);
+  ASSERT_EQ(CreateOutput("B.ASC", b), 0);
+  EXPECT_NE(a.temp_path, b.temp_path);
+  ASSERT_EQ(CommitOutput(b), 0);
+  ASSERT_EQ(CommitOutput(a), 0);
+  EXPECT_TRUE(dir_.Exists("A.ASC"));
+  EXPECT_TRUE(dir_.Exists("B.ASC"));
+}
+
+// The exit hooks run once per process, so this runs in a child.
+TEST_F(OutputTest, ExitHooksRemoveAnUncommittedTemporary) {
+  dir_.Write("TOPCALL.ASC", "old");
+  EXPECT_EXIT(
+      {
+        OutputFile out;
+        if (CreateOutput("TOPCALL.ASC", out) != 0) _exit(2);
+        if (WriteOutput(out, "partial", 7) != 0) _exit(3);
+        if (::access(out.temp_path.c_str(), F_OK) != 0) _exit(4);
+        RunExitHooks();
+        _exit(::access(out.temp_path.c_str(), F_OK) == 0 ? 5 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
+}
+
+TEST_F(OutputTest, NormalExitRemovesAnUncommittedTemporary) {
+  EXPECT_EXIT(
+      {
+        OutputFile out;
+        if (CreateOutput("TOPCALL.ASC", out) != 0) _exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(Entries().empty());
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  ScopedChdir cd_{dir_.path()};
+};
+
+TEST_F(DosFileTest, OpenFailuresGiveDosNumbers) {
+  dir_.Write("DATA/USERS.DAT", "u");
+  struct Case {
+    const char* dos;
+    int code;
+  } cases[] = {
+      {"DATA\\NONE.DAT", 2},
+      {"NONE\\USERS.DAT", 3},
+      {"C:\\USERS.DAT", 3},        // no drive folder
+      {"DATA", 5},                 // a directory
+      {"DATA\\", 5},
+      {"DATA\\USERS.DAT\\X", 3},   // a file used as a folder
+  };
+  for (const Case& c : cases) {
+    DosFile f;
+    EXPECT_EQ(OpenRecordFile(c.dos, f), c.code) << c.dos;
+    EXPECT_EQ(f.fd, -1);
+    EXPECT_EQ(OpenTextFile(c.dos, f), c.code) << c.dos;
+    EXPECT_EQ(f.fd, -1);
+  }
+}
+
+TEST_F(DosFileTest, RecordFileOpensForReadingAndWriting) {
+  dir_.Write("quorva.dat", "abc");
+  DosFile f;
+  ASSERT_EQ(OpenRecordFile("QUORVA.DAT", f), 0);
+  int mode = ::fcntl(f.fd, F_GETFL);
+  EXPECT_EQ(mode & O_ACCMODE, O_RDWR);
+  EXPECT_NE(::fcntl(f.fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(dir_.Read("quorva.dat"), "abc");  // not emptied
+}
+
+TEST_F(DosFileTest, ReadsWholeCountThenShortAtTheEnd) {
+  dir_.Write("USERS.DAT", "0123456789");
+  DosFile f;
+  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
+  char buf[8];
+  std::size_t got = 99;
+  bool at_end = true;
+  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
+  EXPECT_FALSE(at_end);
+  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
+  EXPECT_EQ(got, 6u);
+  EXPECT_EQ(std::string(buf, got), "012345");
+  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
+  EXPECT_FALSE(at_end);
+  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
+  EXPECT_EQ(std::string(buf, got), "6789");
+  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
+  EXPECT_TRUE(at_end);
+  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(DosFileTest, EmptyFileIsAtItsEndAtOnce) {
+  dir_.Write("EMPTY.DAT", "");
+  DosFile f;
+  ASSERT_EQ(OpenRecordFile("EMPTY.DAT", f), 0);
+  bool at_end = false;
+  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
+  EXPECT_TRUE(at_end);
+  EXPECT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
+  DosFile f;
+  f.fd = 1000;  // not open
+  char buf[4];
+  std::size_t got = 0;
+  EXPECT_EQ(ReadFile(f, buf, 4, got), 162);
+  bool at_end;
+  EXPECT_EQ(AtEndOfFile(f, at_end), 162);
+  EXPECT_EQ(CloseFile(f), 162);
+}
+
+TEST_F(DosFileTest, DeleteByDosName) {
+  dir_.Write("out/topcall.asc", "x");
+  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC"), 0);
+  EXPECT_FALSE(dir_.Exists("out/topcall.asc"));
+  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC"), 2);
+  EXPECT_EQ(DeleteFile("NONE\\TOPCALL.ASC"), 3);
+  EXPECT_EQ(DeleteFile("OUT"), 5);
+}
+
+TEST_F(DosFileTest, CurrentDirectoryIsTheHostsForm) {
+  char buf[4096];
+  ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
+  EXPECT_EQ(CurrentDirectory(), buf);
+  EXPECT_EQ(CurrentDirectory().back() == '/', std::strcmp(buf, "/") == 0);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "platform/exit_hooks.h"
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr FileStep kAllSteps[] = {
+    FileStep::kConfigRead,    FileStep::kConfigClose,    FileStep::kConfigCreate,
+    FileStep::kConfigWrite,   FileStep::kConfigCommit,   FileStep::kSystemRead,
+    FileStep::kSystemClose,   FileStep::kUsersOpen,      FileStep::kUsersRead,
+    FileStep::kUsersClose,    FileStep::kExcludeRead,    FileStep::kExcludeClose,
+    FileStep::kBulletinCreate, FileStep::kBulletinWrite, FileStep::kBulletinCommit,
+    FileStep::kBulletinDelete, FileStep::kTemplateRead,  FileStep::kTemplateClose,
+};
+
+TEST(RunErrorLine, ExactBytes) {
+  struct Case {
+    int code;
+    FileStep step;
+    std::string line;
+  } cases[] = {
+      {2, FileStep::kConfigCreate, "Runtime error 002 at 0001:0003.\r\n"},
+      {100, FileStep::kUsersRead, "Runtime error 100 at 0002:0004.\r\n"},
+      {101, FileStep::kBulletinWrite, "Runtime error 101 at 0003:0002.\r\n"},
+      {5, FileStep::kTemplateClose, "Runtime error 005 at 0003:0006.\r\n"},
+      {162, FileStep::kConfigRead, "Runtime error 162 at 0001:0001.\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
+}
+
+TEST(RunErrorLine, EveryStepHasItsOwnPlace) {
+  std::set<std::string> places;
+  for (FileStep step : kAllSteps) {
+    std::string line = RunErrorLine(5, step);
+    ASSERT_EQ(line.size(), 33u);
+    std::string place = line.substr(21, 9);
+    for (char c : place) {
+      if (c != ':') {
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << place;
+      }
+    }
+    EXPECT_TRUE(places.insert(place).second) << "place used twice: " << place;
+  }
+}
+
+// Runs fn in a child with standard output on a pipe: its exit status and
+// everything it wrote there.
+template <typename Fn>
+std::pair<int, std::string> RunCapturingStdout(Fn fn) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, ""};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    fn();
+    ::_exit(250);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+int g_hook_calls = 0;
+void MarkHookRan() {
+  // The hook runs before the line; its mark shows up first on stdout.
+  ++g_hook_calls;
+  ::write(STDOUT_FILENO, "[hook]", 6);
+}
+
+TEST(RunError, WritesTheLineToStdoutAfterTheHooksAndExitsWithTheCode) {
+  struct Case {
+    int code;
+    FileStep step;
+  } cases[] = {{2, FileStep::kUsersOpen}, {101, FileStep::kConfigWrite}, {5, FileStep::kBulletinCreate}};
+  for (const Case& c : cases) {
+    auto [status, out] = RunCapturingStdout([&] {
+      AddExitHook(MarkHookRan);
+      RunError(c.code, c.step);
+    });
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(out, "[hook]" + RunErrorLine(c.code, c.step));
+  }
+}
+
+TEST(RunError, NothingOnStandardError) {
+  EXPECT_EXIT(RunError(3, FileStep::kSystemRead), ::testing::ExitedWithCode(3), "^$");
+}
+
+void CountingHook() { ++g_hook_calls; }
+
+TEST(ExitHooks, RunInReverseOrderOnlyOnce) {
+  auto [status, out] = RunCapturingStdout([] {
+    static std::string order;
+    AddExitHook([] { order += "a"; });
+    AddExitHook([] { order += "b"; });
+    AddExitHook(CountingHook);
+    RunExitHooks();
+    RunExitHooks();
+    ::write(STDOUT_FILENO, order.data(), order.size());
+    ::_exit(g_hook_calls);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "ba");
+}
+
+}  // namespace
