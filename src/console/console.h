@@ -35,11 +35,24 @@ void StartConsole();
 // Tests: an in-memory console whose keys come from the given bytes.  When
 // the keys run out, ReadKeyCode throws KeysExhausted instead of ending the
 // program, so a test can tell that the code under test wanted more keys.
+// The screen starts blank in attribute 7 with the cursor at (1,1), and
+// ConsoleAttr is 7.
 void StartMemoryConsole(std::string_view keys);
 struct KeysExhausted {};
 
+// Tests: how often the bell sounded since StartMemoryConsole.
+int MemoryConsoleBells();
+// Tests: the size the memory console reports as its terminal size
+// (80x25 unless set), for code that checks ConsoleTooSmall.
+void SetMemoryConsoleSize(int columns, int rows);
+
 // The cell model, for tests and for devices that repaint.
 const ScreenModel& ConsoleScreen();
+
+// True when the console is a terminal of fewer than 80 columns or 25 rows;
+// columns and rows then hold its size.  Full-screen code says so before it
+// draws; without a terminal the answer is false.
+bool ConsoleTooSmall(int& columns, int& rows);
 
 // Each byte shows at the cursor in ConsoleAttr and the cursor advances,
 // wrapping after column 80 and scrolling from row 25.  7 rings the bell,

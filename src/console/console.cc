@@ -1,0 +1,199 @@
+#include "console/console.h"
+
+#include <memory>
+#include <utility>
+
+#include "console/console_device.h"
+#include "platform/terminal.h"
+
+std::uint8_t ConsoleAttr = 7;
+
+namespace {
+
+ScreenModel screen;
+std::unique_ptr<ConsoleDevice> device;
+
+ScreenModel BlankModel(int column, int row) {
+  ScreenModel model;
+  model.column = column;
+  model.row = row;
+  return model;
+}
+
+// Until a console is started, writes go to memory with no keys, so that
+// code run before StartConsole neither crashes nor prints.
+ConsoleDevice& Device() {
+  if (!device) StartMemoryConsole("");
+  return *device;
+}
+
+void ScrollUp() {
+  for (int r = 0; r + 1 < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      screen.cells[r][c] = screen.cells[r + 1][c];
+    }
+  }
+  for (ScreenCell& cell : screen.cells[kScreenRows - 1]) {
+    cell = ScreenCell{' ', ConsoleAttr};
+  }
+}
+
+// One row down from the cursor; true when the screen scrolled instead.
+bool RowDown() {
+  if (screen.row < kScreenRows) {
+    ++screen.row;
+    return false;
+  }
+  ScrollUp();
+  return true;
+}
+
+void WriteByte(std::uint8_t byte) {
+  ConsoleDevice& dev = Device();
+  switch (byte) {
+    case 7:
+      dev.Bell();
+      return;
+    case 8:
+      if (screen.column > 1) {
+        --screen.column;
+        dev.Moved(screen, CursorMotion::kBackspace, false);
+      }
+      return;
+    case 10: {
+      bool scrolled = RowDown();
+      dev.Moved(screen, CursorMotion::kLineFeed, scrolled);
+      return;
+    }
+    case 13:
+      screen.column = 1;
+      dev.Moved(screen, CursorMotion::kCarriageReturn, false);
+      return;
+    default:
+      break;
+  }
+  screen.cells[screen.row - 1][screen.column - 1] = ScreenCell{byte, ConsoleAttr};
+  dev.Glyph(screen, screen.column, screen.row);
+  if (screen.column < kScreenColumns) {
+    ++screen.column;
+    return;
+  }
+  screen.column = 1;
+  bool scrolled = RowDown();
+  dev.Moved(screen, CursorMotion::kWrap, scrolled);
+}
+
+void WriteBytes(std::string_view text) {
+  for (char ch : text) WriteByte(static_cast<std::uint8_t>(ch));
+  Device().Flush();
+}
+
+// Ctrl-Break takes effect: typed-ahead keys go, "^C" and a line end are
+// written at the cursor, and the program ends with status 255.
+[[noreturn]] void TakeBreak() {
+  Device().DiscardInput();
+  WriteBytes("^C\r\n");
+  EndAfterBreak();
+}
+
+void CheckBreakNow() {
+  if (BreakPending()) TakeBreak();
+}
+
+}  // namespace
+
+void StartConsoleOn(std::unique_ptr<ConsoleDevice> new_device, int column,
+                    int row) {
+  if (column < 1 || column > kScreenColumns) column = 1;
+  if (row < 1 || row > kScreenRows) row = kScreenRows;
+  screen = BlankModel(column, row);
+  ConsoleAttr = 7;
+  device.reset();  // the old device puts its terminal back first
+  device = std::move(new_device);
+}
+
+void StartConsole() {
+  int column = 1;
+  int row = kScreenRows;
+  std::unique_ptr<ConsoleDevice> dev = OpenTerminalDevice(column, row);
+  if (!dev) dev = OpenNoTerminalDevice();
+  StartConsoleOn(std::move(dev), column, row);
+  InstallBreakHandlers();
+}
+
+const ScreenModel& ConsoleScreen() { return screen; }
+
+bool ConsoleTooSmall(int& columns, int& rows) {
+  int c = 0;
+  int r = 0;
+  if (!Device().TerminalSize(c, r)) return false;
+  if (c >= kScreenColumns && r >= kScreenRows) return false;
+  columns = c;
+  rows = r;
+  return true;
+}
+
+void WriteText(std::string_view text) {
+  CheckBreakNow();
+  WriteBytes(text);
+}
+
+void WriteLine() {
+  CheckBreakNow();
+  WriteBytes("\r\n");
+}
+
+void ClearScreen() {
+  for (auto& row : screen.cells) {
+    for (ScreenCell& cell : row) cell = ScreenCell{' ', ConsoleAttr};
+  }
+  screen.column = 1;
+  screen.row = 1;
+  Device().Cleared(screen);
+  Device().Flush();
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
+    return;
+  }
+  screen.column = column;
+  screen.row = row;
+  Device().Moved(screen, CursorMotion::kMoveCursor, false);
+  Device().Flush();
+}
+
+void PutCells(int column, int row, std::string_view text, std::uint8_t attr) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
+    return;
+  }
+  int first = (row - 1) * kScreenColumns + (column - 1);
+  int room = kScreenRows * kScreenColumns - first;
+  int count = text.size() < static_cast<std::size_t>(room)
+                  ? static_cast<int>(text.size())
+                  : room;
+  for (int i = 0; i < count; ++i) {
+    int at = first + i;
+    screen.cells[at / kScreenColumns][at % kScreenColumns] =
+        ScreenCell{static_cast<std::uint8_t>(text[i]), attr};
+  }
+  if (count == 0) return;
+  Device().CellsPut(screen, column, row, count);
+  Device().Flush();
+}
+
+std::uint8_t ReadKeyCode() {
+  for (;;) {
+    CheckBreakNow();
+    int key = Device().ReadKey();
+    if (key >= 0) {
+      CheckBreakNow();
+      return static_cast<std::uint8_t>(key);
+    }
+    // Standard input or the terminal ended while a key was awaited: the
+    // operator can no longer answer, which counts as Ctrl-Break.
+    if (key == kInputEnded) TakeBreak();
+  }
+}
+
+void CheckBreak() { CheckBreakNow(); }
