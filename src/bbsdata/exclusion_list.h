@@ -1,0 +1,49 @@
+// EXCLUDE.DAT: the operator's list of users who appear in no list, one
+// name per line, in the current directory.  It is read once per list, on
+// the first question, and every user is then looked up in memory; the
+// answers are the ones a fresh reading of the file for each user gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "bbsdata/user_file.h"
+
+inline constexpr char kExcludeFileName[] = "EXCLUDE.DAT";
+
+// The longest exclusion text: a line counts with its first 30 characters.
+inline constexpr std::size_t kExclusionTextMax = 30;
+
+// Line splitting that carries over from one buffer of the file to the
+// next.  A line ends at CR, one LF right after the CR belongs to that line
+// end, a lone LF is an ordinary character, and byte 26 ends the text.
+struct ExclusionScan {
+  enum class State : std::uint8_t { kLineStart, kInLine, kAfterCr };
+  State state = State::kLineStart;
+  std::string line;   // the line's first 30 characters
+  bool ended = false; // byte 26 met: nothing more is read
+};
+
+// Adds the exclusion text of every line completed by bytes.
+void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
+                        std::vector<std::string>& texts);
+// At the physical end: a last line without a line end counts too.
+void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts);
+
+// The exclusion texts of a whole file content, in line order: each line cut
+// to 30 characters, then trailing and leading spaces removed, then a to z
+// made upper case.
+std::vector<std::string> ExclusionTexts(std::string_view content);
+
+struct ExclusionList {
+  bool loaded = false;
+  std::unordered_set<std::string> texts;
+};
+
+// True when a line's exclusion text equals UpStr of the user's UserName or
+// UserAltName, each taken whole.  The first call reads EXCLUDE.DAT; when it
+// cannot be opened nobody is excluded.  A read or close error after the
+// open is fatal.
+bool IsExcluded(ExclusionList& list, const UserRec& user);

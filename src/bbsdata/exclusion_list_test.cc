@@ -1,0 +1,134 @@
+#include "bbsdata/exclusion_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A user record holding only the two names; a length byte may be damaged.
+UserRec MakeUser(std::string_view name, std::string_view alt,
+                 int name_length = -1) {
+  UserRec user;
+  std::memset(user.bytes, 0, sizeof user.bytes);
+  user.bytes[kUserNameOffset] =
+      static_cast<std::uint8_t>(name_length < 0 ? name.size() : name_length);
+  std::memcpy(user.bytes + kUserNameOffset + 1, name.data(), name.size());
+  user.bytes[kUserAltNameOffset] = static_cast<std::uint8_t>(alt.size());
+  std::memcpy(user.bytes + kUserAltNameOffset + 1, alt.data(), alt.size());
+  return user;
+}
+
+TEST(ExclusionTexts, LinesBecomeTexts) {
+  struct Case {
+    std::string content;
+    Texts texts;
+  };
+  const std::string long_line = "0123456789abcdefghijABCDEFGHIJ-rest skipped";
+  const std::string name28 = "Abcdefghijklmnopqrstuvwxyz12";
+  const Case cases[] = {
+      {"", {}},
+      {"  john smith  \r\n", {"JOHN SMITH"}},
+      {"John  Smith\r\nX", {"JOHN  SMITH", "X"}},
+      {"a\r\n\r\n", {"A", ""}},            // empty last line counts
+      {"   \r\nb", {"", "B"}},              // spaces only: the empty text
+      {"a\rb\r", {"A", "B"}},               // CR alone ends a line
+      {"a\r\r\nb", {"A", "", "B"}},
+      {"x\r\n\n", {"X", "\n"}},             // only one LF belongs to CR
+      {"a\n b\n", {"A\n B\n"}},             // lone LFs are characters
+      {"\tx\r\n", {"\tX"}},                 // a tab is no space
+      {"ab\x1a\r\ncd", {"AB"}},             // 26 ends the text mid-line
+      {"\x1a" "ab", {}},
+      {"ab\r\x1a" "cd", {"AB"}},
+      {"ab\r\n\x1a", {"AB"}},
+      {long_line + "\r\nz", {"0123456789ABCDEFGHIJABCDEFGHIJ", "Z"}},
+      {"     " + name28 + "\r\n", {UpStr(name28.substr(0, 25))}},
+      {"\xe9t\xc9 \x84\r\n", {"\xe9T\xc9 \x84"}},  // only a to z change
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExclusionTexts(c.content), c.texts) << "content: " << c.content;
+}
+
+TEST(ExclusionTexts, LineEndSplitAcrossBuffers) {
+  // A CR at the end of one buffer and its LF at the start of the next.
+  ExclusionScan scan;
+  Texts texts;
+  ScanExclusionBytes(scan, "first\r", texts);
+  ScanExclusionBytes(scan, "\nsecond 0123456789012345678901234", texts);
+  ScanExclusionBytes(scan, "56789\r\n", texts);
+  FinishExclusionScan(scan, texts);
+  EXPECT_EQ(texts, (Texts{"FIRST", "SECOND 01234567890123456789012"}));
+}
+
+TEST(IsExcluded, MatchesNameOrAltName) {
+  struct Case {
+    std::string content;
+    UserRec user;
+    bool excluded;
+    const char* what;
+  };
+  const std::string alt31(31, 'Q');
+  const Case cases[] = {
+      {"", MakeUser("John Smith", ""), false, "empty file"},
+      {"  john smith  \r\n", MakeUser("John Smith", "js"), true, "by name"},
+      {"  john smith  \r\n", MakeUser("Other", "JOHN SMITH"), true, "by alt name"},
+      {"  john smith  \r\n", MakeUser("John  Smith", ""), false, "inner spaces count"},
+      {"  john smith  \r\n", MakeUser(" John Smith", ""), false, "names are not trimmed"},
+      {"sysop\r\n\r\n", MakeUser("", "x"), true, "empty line, empty name"},
+      {"sysop\r\n\r\n", MakeUser("Bob", ""), true, "empty line, empty alt name"},
+      {"sysop\r\n", MakeUser("Bob", ""), false, "no empty line"},
+      {"\xe9LAN\r\n", MakeUser("\xe9lan", ""), true, "same high byte"},
+      {"\xe9LAN\r\n", MakeUser("\x90lan", ""), false, "high bytes keep their case"},
+      {"\tTab\r\n", MakeUser("tab", ""), false, "tab is no space"},
+      {"\tTab\r\n", MakeUser("\ttab", ""), true, "tab matches tab"},
+      {"Ann\nBob\n", MakeUser("Ann", "Bob"), false, "LF-only file is one line"},
+      {"Ann\n", MakeUser("Ann", ""), false, "name and LF excludes nobody"},
+      {"Ann\x1a\r\nBob\r\n", MakeUser("ann", ""), true, "text before byte 26"},
+      {"Ann\x1a\r\nBob\r\n", MakeUser("bob", ""), false, "nothing after byte 26"},
+      {alt31 + "\r\n", MakeUser("x", alt31), false, "alt name above 30 never matches"},
+      // A damaged length byte is taken as stored: 31 characters of a
+      // 30-character field run into the bytes behind it.
+      {std::string(30, 'A') + "\r\n", MakeUser(std::string(30, 'A'), "", 31), false,
+       "damaged name length"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    dir.Write("EXCLUDE.DAT", c.content);
+    ExclusionList list;
+    EXPECT_EQ(IsExcluded(list, c.user), c.excluded) << c.what;
+  }
+}
+
+TEST(IsExcluded, MissingFileExcludesNobody) {
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  ExclusionList list;
+  EXPECT_FALSE(IsExcluded(list, MakeUser("", "")));
+}
+
+TEST(IsExcluded, LongFileReadThroughBuffers) {
+  // Names on both sides of the 1024-byte buffer edges, one CR LF split.
+  std::string content;
+  while (content.size() < 1023) content += "filler name\r\n";
+  content.resize(1023, 'x');
+  content += "\r\nAcross The Edge\r\n";
+  for (int i = 0; i < 300; ++i) content += "user " + std::to_string(i) + "\r\n";
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  dir.Write("EXCLUDE.DAT", content);
+  ExclusionList list;
+  EXPECT_TRUE(IsExcluded(list, MakeUser("across the edge", "")));
+  EXPECT_TRUE(IsExcluded(list, MakeUser("USER 299", "")));
+  EXPECT_FALSE(IsExcluded(list, MakeUser("user 300", "")));
+  EXPECT_FALSE(IsExcluded(list, MakeUser("\nAcross The Edge", "")));
+}
+
+}  // namespace

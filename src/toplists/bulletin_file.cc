@@ -1,0 +1,87 @@
+#include "toplists/bulletin_file.h"
+
+#include <cstddef>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/run_error.h"
+#include "toplists/template_codes.h"
+#include "toplists/template_source.h"
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+
+// The output goes through a 128-byte buffer.
+struct BulletinWriter {
+  OutputFile out;
+  char buffer[128];
+  std::size_t used = 0;
+};
+
+void Flush(BulletinWriter& writer) {
+  if (writer.used == 0) return;
+  if (int code = WriteOutput(writer.out, writer.buffer, writer.used))
+    RunError(code, FileStep::kBulletinWrite);
+  writer.used = 0;
+}
+
+void Put(BulletinWriter& writer, std::string_view bytes) {
+  for (char b : bytes) {
+    if (writer.used == sizeof writer.buffer) Flush(writer);
+    writer.buffer[writer.used++] = b;
+  }
+}
+
+// Copies one template's content; in the middle template every "|" is
+// replaced by its code's text.  False when the template cannot be opened.
+bool CopyTemplate(const std::string& name, bool expand, const ConfigRec& config,
+                  const TopTable& table, BulletinWriter& writer) {
+  TemplateSource source;
+  if (!OpenTemplate(name, source)) return false;
+  while (!AtContentEnd(source)) {
+    char b = static_cast<char>(PeekTemplateByte(source));
+    SkipTemplateByte(source);
+    if (expand && b == '|') {
+      Put(writer, ExpandCode(source, table, config));
+    } else {
+      Put(writer, std::string_view(&b, 1));
+    }
+  }
+  CloseTemplate(source);
+  return true;
+}
+
+std::string TemplateName(const ConfigRec& config, std::string_view key,
+                         std::string_view role, std::string_view ext) {
+  std::string file(key);
+  file += role;
+  file += ext;
+  return ComposeName(config.TemplatePath.View(), file);
+}
+
+}  // namespace
+
+void BuildFile(std::string_view out_base, std::string_view key,
+               std::string_view ext, const ConfigRec& config,
+               const TopTable& table) {
+  const std::string output_name = ComposeName(out_base, ext);
+  BulletinWriter writer;
+  if (int code = CreateOutput(output_name, writer.out))
+    RunError(code, FileStep::kBulletinCreate);
+
+  CopyTemplate(TemplateName(config, key, "_HDR", ext), false, config, table, writer);
+  bool middle_present =
+      CopyTemplate(TemplateName(config, key, "_MID", ext), true, config, table, writer);
+  CopyTemplate(TemplateName(config, key, "_FTR", ext), false, config, table, writer);
+
+  if (middle_present) {
+    Flush(writer);
+    if (int code = CommitOutput(writer.out)) RunError(code, FileStep::kBulletinCommit);
+    return;
+  }
+  // No middle template, no bulletin: also none left from an earlier run.
+  AbandonOutput(writer.out);
+  int code = DeleteFile(output_name);
+  if (code != 0 && code != kFileNotFound) RunError(code, FileStep::kBulletinDelete);
+}

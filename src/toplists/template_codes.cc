@@ -1,0 +1,166 @@
+#include "toplists/template_codes.h"
+
+#include <bit>
+
+#include "console/text.h"
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr int kSignificandBits = 40;
+constexpr std::uint64_t kSignificandLow = std::uint64_t{1} << (kSignificandBits - 1);
+constexpr std::uint64_t kSignificandHigh = std::uint64_t{1} << kSignificandBits;
+
+// A positive binary floating-point value: significand * 2^exponent.
+struct Float40 {
+  std::uint64_t significand;
+  int exponent;
+};
+
+// a / b (both positive, below 2^32) rounded to 40 significant bits, a half
+// going up (away from zero for these positive values).
+Float40 Divide(std::uint64_t a, std::uint64_t b) {
+  // Scale a so that the integer quotient has exactly 40 bits.
+  int shift = (kSignificandBits - 1) + std::bit_width(b) - std::bit_width(a);
+  U128 numerator = static_cast<U128>(a) << shift;
+  if (numerator / b < kSignificandLow) {
+    ++shift;
+    numerator <<= 1;
+  }
+  auto quotient = static_cast<std::uint64_t>(numerator / b);
+  U128 remainder = numerator % b;
+  if (2 * remainder >= b) ++quotient;
+  if (quotient == kSignificandHigh) {  // rounding carried into a 41st bit
+    quotient >>= 1;
+    --shift;
+  }
+  return {quotient, -shift};
+}
+
+// x * factor rounded to 40 significant bits, a half going up.
+Float40 Multiply(Float40 x, std::uint64_t factor) {
+  U128 product = static_cast<U128>(x.significand) * factor;
+  int exponent = x.exponent;
+  int excess = 0;
+  for (U128 p = product; p >= kSignificandHigh; p >>= 1) ++excess;
+  if (excess > 0) {
+    U128 half = U128{1} << (excess - 1);
+    U128 dropped = product & ((U128{1} << excess) - 1);
+    product >>= excess;
+    if (dropped >= half) ++product;
+    exponent += excess;
+  }
+  return {static_cast<std::uint64_t>(product), exponent};
+}
+
+// The whole number nearest to x, a half going up.
+std::uint64_t RoundToWhole(Float40 x) {
+  if (x.exponent >= 0) return x.significand << x.exponent;  // below 2^40 here
+  int drop = -x.exponent;
+  if (drop >= 127) return 0;
+  U128 value = (static_cast<U128>(x.significand) + (U128{1} << (drop - 1))) >> drop;
+  return static_cast<std::uint64_t>(value);
+}
+
+// The place's name cut, padded and made safe; count and percentage as the
+// codes write them.
+std::string PlaceText(char letter, int place, const TopTable& table,
+                      const ConfigRec& config) {
+  const TopEntry& entry = table.places[place - 1];
+  switch (letter) {
+    case 'U':
+      return PadRight(BulletinSafeName(entry.name.View()), 30, ' ');
+    case 'N':
+      return PadRight(LongToStr(entry.count), 6, ' ');
+    case 'P':
+      return PadLeft(LongToStr(PlacePercent(table, place)), ' ', 3);
+    default:  // 'G'
+      return BarText(PlacePercent(table, place), config);
+  }
+}
+
+bool IsCodeLetter(int c) { return c == 'U' || c == 'N' || c == 'P' || c == 'G'; }
+
+}  // namespace
+
+int PlaceOf(char place_char) {
+  return place_char >= '1' && place_char <= '9' ? place_char - '0' : 10;
+}
+
+std::uint8_t SharePercent(std::int32_t count, std::int32_t total) {
+  if (count == 0) return 0;
+  if (total == 0) return count > 0 ? 100 : 0;
+  bool negative = (count < 0) != (total < 0);
+  if (negative) return 0;
+  // Magnitudes: -2^31 has a magnitude of 2^31, still below 2^32.
+  auto magnitude = [](std::int32_t v) {
+    return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
+                 : static_cast<std::uint64_t>(v);
+  };
+  Float40 share = Divide(magnitude(count), magnitude(total));
+  std::uint64_t percent = RoundToWhole(Multiply(share, 100));
+  return static_cast<std::uint8_t>(percent > 100 ? 100 : percent);
+}
+
+std::uint8_t PlacePercent(const TopTable& table, int place) {
+  return SharePercent(table.places[place - 1].count, table.Total);
+}
+
+unsigned BarFilledCount(unsigned percentage, unsigned bar_length) {
+  unsigned p = percentage > 100 ? 100 : percentage;
+  switch (bar_length) {
+    case 10:
+      return p / 10;
+    case 20:
+      return p / 5;
+    case 40:
+      return (4 * p + 5) / 10;  // p / 2.5 to the nearest; no halves occur
+    case 60:
+      return (8 * p + 7) / 14;  // p / 1.75 to the nearest; no halves occur
+    default:
+      // In proportion to the length, to the nearest, a half going up; at
+      // most 100 % of the length.
+      return (2 * p * bar_length + 100) / 200;
+  }
+}
+
+std::string BarText(unsigned percentage, const ConfigRec& config) {
+  unsigned filled = BarFilledCount(percentage, config.BarLength);
+  unsigned low = config.BarLength - filled;  // filled never exceeds the length
+  std::string text;
+  text += "|" + TwoDigit(config.BarHiFore) + "|" + TwoDigit(config.BarHiBack + 16u);
+  text += Replicate(static_cast<char>(config.BarHiChar), filled);
+  text += "|" + TwoDigit(config.BarLoFore) + "|" + TwoDigit(config.BarLoBack + 16u);
+  text += Replicate(static_cast<char>(config.BarLoChar), low);
+  text += "|16";
+  return text;
+}
+
+std::string BulletinSafeName(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == '|') {
+      c = static_cast<char>(179);
+    } else if (b < 32 || b == 127) {
+      c = ' ';
+    }
+  }
+  return safe;
+}
+
+std::string ExpandCode(TemplateSource& source, const TopTable& table,
+                       const ConfigRec& config) {
+  constexpr int kCr = 13;
+  std::string read;
+  while (read.size() < 2) {
+    int next = PeekTemplateByte(source);
+    if (next == kTemplateEnd || next == kCr || next == kEndOfFileMark) break;
+    SkipTemplateByte(source);
+    read.push_back(static_cast<char>(next));
+  }
+  if (read.size() == 2 && IsCodeLetter(read[0]))
+    return PlaceText(read[0], PlaceOf(read[1]), table, config);
+  return "|" + read;  // no code, or one cut short: written unchanged
+}

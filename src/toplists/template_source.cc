@@ -1,0 +1,60 @@
+#include "toplists/template_source.h"
+
+#include "platform/run_error.h"
+
+namespace {
+
+constexpr std::size_t kTemplateBufferSize = 1024;
+
+void Refill(TemplateSource& source) {
+  source.buffer.clear();
+  source.pos = 0;
+  if (source.file.fd < 0) {
+    source.physical_end = true;
+    return;
+  }
+  char chunk[kTemplateBufferSize];
+  std::size_t got = 0;
+  if (int code = ReadFile(source.file, chunk, sizeof chunk, got))
+    RunError(code, FileStep::kTemplateRead);
+  if (got == 0) {
+    source.physical_end = true;
+    return;
+  }
+  source.buffer.assign(chunk, got);
+}
+
+}  // namespace
+
+bool OpenTemplate(std::string_view dos_name, TemplateSource& source) {
+  source = TemplateSource{};
+  return OpenTextFile(dos_name, source.file) == 0;
+}
+
+void CloseTemplate(TemplateSource& source) {
+  if (source.file.fd < 0) return;
+  if (int code = CloseFile(source.file)) RunError(code, FileStep::kTemplateClose);
+}
+
+TemplateSource MemoryTemplate(std::string_view bytes) {
+  TemplateSource source;
+  source.buffer.assign(bytes);
+  return source;
+}
+
+int PeekTemplateByte(TemplateSource& source) {
+  while (source.pos >= source.buffer.size()) {
+    if (source.physical_end) return kTemplateEnd;
+    Refill(source);
+  }
+  return static_cast<unsigned char>(source.buffer[source.pos]);
+}
+
+void SkipTemplateByte(TemplateSource& source) {
+  if (source.pos < source.buffer.size()) ++source.pos;
+}
+
+bool AtContentEnd(TemplateSource& source) {
+  int next = PeekTemplateByte(source);
+  return next == kTemplateEnd || next == kEndOfFileMark;
+}
