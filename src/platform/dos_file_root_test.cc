@@ -1,0 +1,259 @@
+// Failure conditions that only root can set up: immutable files, another
+// user, a full disk and a read-only mount.  Each skips with its reason
+// where it cannot get the condition.
+#include <dirent.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_file.h"
+#include "platform/run_error.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  return names;
+}
+
+// Runs fn in a child with standard output on a pipe; its exit status and
+// what it wrote there.
+std::pair<int, std::string> RunInChild(const std::function<int()>& fn) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, ""};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::_exit(fn());
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class RootConditionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root (chattr, another user, mounts)";
+  }
+  // chattr on a file of the fixture; false when the file system refuses.
+  bool Chattr(const std::string& flags, const std::string& name) {
+    return Shell("chattr " + flags + " '" + dir_.File(name) + "' >/dev/null 2>&1") == 0;
+  }
+
+  TempDir dir_;
+  ScopedChdir cd_{dir_.path()};
+};
+
+TEST_F(RootConditionTest, ImmutableFileIsRefusedForWritingAndLeftWhole) {
+  dir_.Write("USERS.DAT", "records");
+  dir_.Write("ZARN_TOP.CFG", "config");
+  if (!Chattr("+i", "USERS.DAT") || !Chattr("+i", "ZARN_TOP.CFG"))
+    GTEST_SKIP() << "chattr +i does not work on " << dir_.path();
+
+  DosFile f;
+  EXPECT_EQ(OpenRecordFile("USERS.DAT", f), 5);
+  EXPECT_EQ(f.fd, -1);
+  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);  // reading is still allowed
+  EXPECT_EQ(CloseFile(f), 0);
+
+  OutputFile out;
+  EXPECT_EQ(CreateOutput("ZARN_TOP.CFG", out), 5);
+  EXPECT_EQ(out.fd, -1);
+  EXPECT_EQ(DeleteFile("ZARN_TOP.CFG"), 5);
+  Chattr("-i", "USERS.DAT");
+  Chattr("-i", "ZARN_TOP.CFG");
+  EXPECT_EQ(dir_.Read("ZARN_TOP.CFG"), "config");
+  EXPECT_EQ(Entries(dir_.path()).size(), 2u);  // no temporary file left
+}
+
+TEST_F(RootConditionTest, AppendOnlyFileCannotBeOpenedAsARecordFile) {
+  dir_.Write("USERS.DAT", "records");
+  if (!Chattr("+a", "USERS.DAT")) GTEST_SKIP() << "chattr +a does not work on " << dir_.path();
+  DosFile f;
+  EXPECT_EQ(OpenRecordFile("USERS.DAT", f), 5);
+  // The file may not be replaced either; the rename is refused at commit
+  // and the old file stays.
+  OutputFile out;
+  int created = CreateOutput("USERS.DAT", out);
+  if (created == 0) {
+    EXPECT_EQ(WriteOutput(out, "x", 1), 0);
+    EXPECT_EQ(CommitOutput(out), 5);
+  } else {
+    EXPECT_EQ(created, 5);
+  }
+  Chattr("-a", "USERS.DAT");
+  EXPECT_EQ(dir_.Read("USERS.DAT"), "records");
+  EXPECT_EQ(Entries(dir_.path()).size(), 1u);
+}
+
+TEST_F(RootConditionTest, ImmutableFolderRefusesTheOutput) {
+  dir_.Write("BULL/TOPCALL.ASC", "old");
+  if (!Chattr("+i", "BULL")) GTEST_SKIP() << "chattr +i does not work on " << dir_.path();
+  OutputFile out;
+  EXPECT_EQ(CreateOutput("BULL\\TOPCALL.ASC", out), 5);
+  EXPECT_EQ(CreateOutput("BULL\\TOPPOST.ASC", out), 5);
+  Chattr("-i", "BULL");
+  EXPECT_EQ(Entries(dir_.File("BULL")), std::vector<std::string>{"TOPCALL.ASC"});
+}
+
+// The same conditions as for a sysop who runs the tool as an ordinary
+// user: the child drops to nobody the way setpriv does.
+TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  dir_.Write("USERS.DAT", "records");
+  dir_.Write("ZARN_TOP.CFG", "config");
+  dir_.Write("ro/TOPCALL.ASC", "old");  // writable file, folder not writable
+  ASSERT_EQ(::chmod(dir_.File("USERS.DAT").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.File("ZARN_TOP.CFG").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.File("ro").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir_.File("ro/TOPCALL.ASC").c_str(), 0666), 0);
+
+  struct Case {
+    const char* what;
+    std::function<int()> step;
+    int code;
+  } cases[] = {
+      {"record open of a 0444 file",
+       [] {
+         DosFile f;
+         return OpenRecordFile("USERS.DAT", f);
+       },
+       5},
+      {"text open of a 0444 file",
+       [] {
+         DosFile f;
+         int rc = OpenTextFile("USERS.DAT", f);
+         if (rc == 0) CloseFile(f);
+         return rc;
+       },
+       0},
+      {"output over a 0444 file",
+       [] {
+         OutputFile out;
+         return CreateOutput("ZARN_TOP.CFG", out);
+       },
+       5},
+      {"output in a folder that may not be written",
+       [] {
+         OutputFile out;
+         return CreateOutput("RO\\TOPCALL.ASC", out);
+       },
+       5},
+      {"new output in the writable folder",
+       [] {
+         OutputFile out;
+         int rc = CreateOutput("NEW.ASC", out);
+         if (rc == 0) rc = CommitOutput(out);
+         return rc;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    auto [status, out] = RunInChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+          ::setresuid(65534, 65534, 65534) != 0)
+        return 200;
+      return c.step();
+    });
+    if (status == 200) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(status, c.code) << c.what;
+  }
+  EXPECT_EQ(dir_.Read("ZARN_TOP.CFG"), "config");
+  EXPECT_EQ(dir_.Read("ro/TOPCALL.ASC"), "old");
+  EXPECT_EQ(Entries(dir_.File("ro")).size(), 1u);
+  EXPECT_TRUE(dir_.Exists("NEW.ASC"));
+}
+
+// A small tmpfs mounted in the fixture for the life of the test.
+class SmallDiskTest : public RootConditionTest {
+ protected:
+  void SetUp() override {
+    RootConditionTest::SetUp();
+    if (IsSkipped()) return;
+    disk_ = dir_.File("disk");
+    ASSERT_EQ(::mkdir(disk_.c_str(), 0777), 0);
+    if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs on " << disk_;
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(disk_.c_str(), MNT_DETACH);
+  }
+  std::string disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallDiskTest, FullDiskGives101AndKeepsThePreviousFile) {
+  const std::string old_bytes(20000, 'o');
+  dir_.Write("disk/TOPCALL.ASC", old_bytes);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("DISK\\TOPCALL.ASC", out), 0);
+  const std::string chunk(128, 'n');
+  int rc = 0;
+  for (int i = 0; i < 1000 && rc == 0; ++i) rc = WriteOutput(out, chunk.data(), chunk.size());
+  EXPECT_EQ(rc, 101);
+  AbandonOutput(out);
+  EXPECT_EQ(dir_.Read("disk/TOPCALL.ASC"), old_bytes);
+  EXPECT_EQ(Entries(disk_), std::vector<std::string>{"TOPCALL.ASC"});
+}
+
+TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
+  const std::string old_bytes(313, 'c');
+  dir_.Write("disk/ZARN_TOP.CFG", old_bytes);
+  auto [status, line] = RunInChild([] {
+    OutputFile out;
+    if (CreateOutput("DISK\\ZARN_TOP.CFG", out) != 0) return 1;
+    const std::string chunk(4096, 'n');
+    for (int i = 0; i < 100; ++i) {
+      int rc = WriteOutput(out, chunk.data(), chunk.size());
+      if (rc != 0) RunError(rc, FileStep::kConfigWrite);
+    }
+    return 2;
+  });
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(line, RunErrorLine(101, FileStep::kConfigWrite));
+  EXPECT_EQ(dir_.Read("disk/ZARN_TOP.CFG"), old_bytes);
+  EXPECT_EQ(Entries(disk_), std::vector<std::string>{"ZARN_TOP.CFG"});
+}
+
+TEST_F(SmallDiskTest, ReadOnlyMountRefusesWritingWith5) {
+  dir_.Write("disk/USERS.DAT", "records");
+  if (::mount("tmpfs", disk_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "cannot remount the tmpfs read-only";
+  DosFile f;
+  EXPECT_EQ(OpenRecordFile("DISK\\USERS.DAT", f), 5);
+  ASSERT_EQ(OpenTextFile("DISK\\USERS.DAT", f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  OutputFile out;
+  EXPECT_EQ(CreateOutput("DISK\\USERS.DAT", out), 5);
+  EXPECT_EQ(CreateOutput("DISK\\NEW.ASC", out), 5);
+  EXPECT_EQ(DeleteFile("DISK\\USERS.DAT"), 5);
+  EXPECT_EQ(dir_.Read("disk/USERS.DAT"), "records");
+}
+
+}  // namespace
