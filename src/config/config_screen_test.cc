@@ -198,12 +198,16 @@ TEST_F(ConfigScreenTest, EachCommandOpensItsEditorInPlace) {
   for (const EditorPlace& p : places) {
     SCOPED_TRACE(p.keys);
     ASSERT_FALSE(Run(p.keys));
-    std::string field = RowText(p.row).substr(p.column - 1);
-    EXPECT_EQ(field, p.shown);
+    std::string field;
+    for (int col = p.column; col < p.column + p.width; ++col)
+      field += static_cast<char>(ConsoleScreen().cells[p.row - 1][col - 1].ch);
+    EXPECT_EQ(field, p.shown + std::string(p.width - p.shown.size(), ' '));
     EXPECT_EQ(Attr(p.column - 1, p.row), 3);
     EXPECT_EQ(Attr(p.column, p.row), 0x78);
     EXPECT_EQ(Attr(p.column + p.width - 1, p.row), 0x78);
-    if (p.column + p.width <= 80) EXPECT_NE(Attr(p.column + p.width, p.row), 0x78);
+    if (p.column + p.width <= 80) {
+      EXPECT_NE(Attr(p.column + p.width, p.row), 0x78);
+    }
     EXPECT_EQ(ConsoleScreen().row, p.row);
     config_ = SampleConfig();
   }
