@@ -115,6 +115,16 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
       return DosErrorFor(errno, FileOp::kCreate, target);
   }
 
+  // A device or pipe (/dev/null as a bulletin that nobody wants) is written
+  // where it is: replacing it by a plain file would break the system.
+  if (replacing && !S_ISREG(st.st_mode)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return DosErrorFor(errno, FileOp::kCreate, target);
+    out.fd = fd;
+    out.target_path = target;
+    return 0;
+  }
+
   // Hidden, beside the target, and unlike any name the BBS looks for.
   if (base.size() > 200) base.resize(200);
   static unsigned counter = 0;
@@ -164,6 +174,13 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
 
 int CommitOutput(OutputFile& out) {
   if (out.fd < 0) return DosErrorFor(EBADF, FileOp::kClose, out.target_path);
+  if (out.temp_path.empty()) {  // a device, written in place
+    int code = 0;
+    if (::close(out.fd) != 0 && errno != EINTR)
+      code = DosErrorFor(errno, FileOp::kClose, out.target_path);
+    Reset(out);
+    return code;
+  }
   // The data reaches the disk before the name does, so a crash after the
   // rename cannot leave an empty file in place of the old one.
   if (::fdatasync(out.fd) != 0 && errno != EINVAL && errno != EROFS)

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,35 @@ TEST_F(OutputTest, SeveralOutputsAtOnceAndNoLimitLeak) {
   ASSERT_EQ(CommitOutput(a), 0);
   EXPECT_TRUE(dir_.Exists("A.ASC"));
   EXPECT_TRUE(dir_.Exists("B.ASC"));
+}
+
+TEST_F(OutputTest, DeviceOrPipeIsWrittenInPlaceNeverReplaced) {
+  ASSERT_EQ(::mkfifo("TOPCALL.ASC", 0666), 0);
+  // Held open for reading, so the output's open does not wait for a reader.
+  int reader = ::open("TOPCALL.ASC", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
+  ASSERT_EQ(Write(out, "bulletin"), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  char buf[16];
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 8);
+  ::close(reader);
+  struct stat st;
+  ASSERT_EQ(::lstat("TOPCALL.ASC", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
+  // Nor is it deleted like a bulletin file.
+  EXPECT_EQ(DeleteFile("TOPCALL.ASC"), 5);
+  EXPECT_TRUE(dir_.Exists("TOPCALL.ASC"));
+}
+
+TEST_F(OutputTest, DeletingALinkLeavesTheFileItPointsTo) {
+  dir_.Write("real/bulletin.asc", "kept");
+  ASSERT_EQ(::symlink("real/bulletin.asc", "TOPDL.ASC"), 0);
+  EXPECT_EQ(DeleteFile("TOPDL.ASC"), 0);
+  EXPECT_FALSE(dir_.Exists("TOPDL.ASC"));
+  EXPECT_EQ(dir_.Read("real/bulletin.asc"), "kept");
 }
 
 // The exit hooks run once per process, so this runs in a child.

@@ -77,6 +77,11 @@ int CloseFile(DosFile& file) {
 
 int DeleteFile(std::string_view dos_name) {
   std::string path = HostPath(dos_name);
+  // Only files are deleted, as on DOS; a device node such as /dev/null
+  // named as a bulletin must survive a run as root.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return DosErrorFor(EISDIR, FileOp::kDelete, path);
   if (::unlink(path.c_str()) != 0) return DosErrorFor(errno, FileOp::kDelete, path);
   return 0;
 }
