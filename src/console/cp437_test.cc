@@ -1,0 +1,55 @@
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Cp437, PinsTheGlyphsWhereTablesDiffer) {
+  struct Pin {
+    int byte;
+    char32_t glyph;
+    const char* utf8;
+  } pins[] = {
+      {0x00, 0x0020, " "},          // a blank cell, never a NUL on the terminal
+      {0x01, 0x263A, "\u263A"},     // the PC's control-byte symbols
+      {0x07, 0x2022, "\u2022"},
+      {0x0A, 0x25D9, "\u25D9"},
+      {0x0D, 0x266A, "\u266A"},
+      {0x10, 0x25BA, "\u25BA"},
+      {0x11, 0x25C4, "\u25C4"},
+      {0x1B, 0x2190, "\u2190"},
+      {0x7F, 0x2302, "\u2302"},
+      {0x41, 0x0041, "A"},
+      {0x80, 0x00C7, "\u00C7"},
+      {0x9E, 0x20A7, "\u20A7"},
+      {0xB0, 0x2591, "\u2591"},     // the bar graph's characters
+      {0xB2, 0x2593, "\u2593"},
+      {0xDB, 0x2588, "\u2588"},
+      {0xE1, 0x00DF, "\u00DF"},     // sharp s, not beta
+      {0xE6, 0x00B5, "\u00B5"},
+      {0xFE, 0x25A0, "\u25A0"},
+      {0xFF, 0x00A0, "\u00A0"},
+  };
+  for (const Pin& pin : pins) {
+    auto byte = static_cast<std::uint8_t>(pin.byte);
+    EXPECT_EQ(Cp437Glyph(byte), pin.glyph) << "byte " << pin.byte;
+    EXPECT_EQ(std::string(Cp437Utf8(byte)), pin.utf8) << "byte " << pin.byte;
+  }
+}
+
+TEST(Cp437, EveryByteHasItsOwnGlyphAndMapsBack) {
+  for (int b = 1; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    std::uint8_t back = 0;
+    ASSERT_TRUE(Cp437FromGlyph(Cp437Glyph(byte), back)) << b;
+    EXPECT_EQ(back, b) << "two bytes share a glyph";
+  }
+  std::uint8_t byte = 0;
+  ASSERT_TRUE(Cp437FromGlyph(U' ', byte));
+  EXPECT_EQ(byte, 32);  // a space is 32, not the blank 0
+  EXPECT_FALSE(Cp437FromGlyph(0x20AC, byte));  // the euro sign has no byte
+}
+
+}  // namespace
