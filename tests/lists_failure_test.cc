@@ -1,0 +1,123 @@
+// The lists' fatal failures end to end: the fatal error line with the DOS
+// code, and bulletins that stay as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lists_fixture.h"
+
+namespace {
+
+const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
+
+// Files of the run directory (not the folders), so a stray temporary
+// bulletin shows.
+std::string RunDirFiles(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& n : names) listing += n + " ";
+  return listing;
+}
+
+// chattr +i, so that even root cannot open the file for writing.
+bool MakeImmutable(const std::string& path) {
+  return RunningAsRoot() && Shell("chattr +i '" + path + "' 2>/dev/null") == 0;
+}
+
+TEST(ListsFailure, UserFileProblemsAreFatalBeforeAnyOutput) {
+  struct Case {
+    const char* what;
+    int code;
+    void (*prepare)(ListsInstallation&);
+  };
+  const Case cases[] = {
+      {"USERS.DAT missing", 2,
+       [](ListsInstallation& i) { std::filesystem::remove(i.dir.File("DATA/USERS.DAT")); }},
+      {"DataPath names no directory", 3,
+       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("NODATA\\")); }},
+      {"DataPath without closing backslash", 2,
+       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("DATA")); }},
+      {"391 bytes: one record, then a remnant", 100,
+       [](ListsInstallation& i) {
+         i.dir.Write("DATA/USERS.DAT", UsersBytes({{.name = "A", .calls = 1}}) + "x");
+       }},
+  };
+  for (const Case& c : cases) {
+    ListsInstallation inst;
+    inst.WriteTemplates("CALL", "", "|U1", "");
+    inst.dir.Write("TOPCALL.ASC", "old bulletin");
+    c.prepare(inst);
+    ProgramResult r = inst.Run({"-TOPCALL", "-TOPPOST"});
+    EXPECT_EQ(r.status, c.code) << c.what;
+    EXPECT_TRUE(IsRunErrorLine(r.out, c.code)) << c.what << ": " << r.out;
+    // The progress line stands, nothing follows it, no later list is built.
+    EXPECT_EQ(AfterBanner(r.err), kCallersLine) << c.what;
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin") << c.what;
+    EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ASC ZARN_TOP.CFG ") << c.what;
+  }
+}
+
+TEST(ListsFailure, ReadOnlyUserFileIsRefused) {
+  ListsInstallation inst;
+  inst.WriteUsers({{.name = "A", .calls = 1}});
+  inst.WriteTemplates("CALL", "", "|U1", "");
+  if (!MakeImmutable(inst.dir.File("DATA/USERS.DAT")))
+    GTEST_SKIP() << "needs root and chattr +i to make USERS.DAT unopenable for writing";
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
+  EXPECT_EQ(AfterBanner(r.err), kCallersLine);
+  EXPECT_FALSE(inst.dir.Exists("TOPCALL.ASC"));
+}
+
+TEST(ListsFailure, OutputInMissingDirectory) {
+  ListsInstallation inst;
+  inst.config.OutCallers.Assign("NODIR\\TOPCALL");
+  inst.WriteConfig();
+  inst.WriteTemplates("CALL", "", "|U1", "");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(IsRunErrorLine(r.out, 3)) << r.out;
+  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : NODIR\\TOPCALL.ASC/ANS\n");
+}
+
+TEST(ListsFailure, ReadOnlyBulletinStaysAndStopsTheRun) {
+  // -TOPCALL -TOPPOST -TOPUL with TOPPOST.ASC read-only: the callers'
+  // files are written, the posters' old file stays, the uploaders' list
+  // never starts.
+  ListsInstallation inst;
+  inst.WriteUsers({{.name = "A", .calls = 1, .posts = 2, .uploads = 3}});
+  for (const char* key : {"CALL", "POST", "UL"}) inst.WriteTemplates(key, "", "|U1", "");
+  inst.dir.Write("TOPPOST.ASC", "old posters");
+  if (!MakeImmutable(inst.dir.File("TOPPOST.ASC")))
+    GTEST_SKIP() << "needs root and chattr +i to make a bulletin read-only";
+  ProgramResult r = inst.Run({"-TOPCALL", "-TOPPOST", "-TOPUL"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
+  EXPECT_EQ(AfterBanner(r.err),
+            std::string(kCallersLine) + "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n");
+  EXPECT_EQ(inst.dir.Read("TOPPOST.ASC"), "old posters");
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ANS").substr(0, 1), "A");
+  EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ANS TOPCALL.ASC TOPPOST.ASC ZARN_TOP.CFG ");
+}
+
+TEST(ListsFailure, UnopenableTemplateAndExclusionFileCountAsAbsent) {
+  // Opens of templates and EXCLUDE.DAT are guarded: a directory in their
+  // place cannot be opened as a file and counts as absent.
+  ListsInstallation inst;
+  inst.WriteUsers({{.name = "A", .calls = 1}});
+  std::filesystem::create_directories(inst.dir.File("EXCLUDE.DAT"));
+  std::filesystem::create_directories(inst.dir.File("TPL/CALL_HDR.ASC"));
+  inst.WriteTemplate("CALL_MID.ASC", "|U1");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "A" + std::string(29, ' '));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Test installations for the Top 10 lists: ZARN_TOP.CFG, QUORVA.DAT in
+// SYS\, USERS.DAT in DATA\, templates in TPL\, all in one temporary folder
+// that is also the run's current directory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+struct FixtureUser {
+  std::string name;
+  std::int32_t calls = 0;
+  std::int32_t posts = 0;
+  std::int32_t uploads = 0;
+  std::int16_t downloads = 0;
+  std::uint8_t flags = 0;
+  std::string alt_name;
+};
+
+// The 390 bytes of a user record; the bytes the lists do not read hold a
+// filler so that a reader that strays shows.
+inline std::string UserBytes(const FixtureUser& user) {
+  std::string rec(390, '\xA5');
+  auto put32 = [&rec](std::size_t at, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) rec[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  };
+  rec[0] = static_cast<char>(user.flags);
+  rec[1] = static_cast<char>(user.name.size());
+  std::memcpy(&rec[2], user.name.data(), user.name.size());
+  rec[32] = static_cast<char>(user.alt_name.size());
+  std::memcpy(&rec[33], user.alt_name.data(), user.alt_name.size());
+  put32(206, user.calls);
+  auto d = static_cast<std::uint16_t>(user.downloads);
+  rec[212] = static_cast<char>(d & 0xFF);
+  rec[213] = static_cast<char>(d >> 8);
+  put32(224, user.uploads);
+  put32(232, user.posts);
+  return rec;
+}
+
+inline std::string UsersBytes(const std::vector<FixtureUser>& users) {
+  std::string bytes;
+  for (const FixtureUser& u : users) bytes += UserBytes(u);
+  return bytes;
+}
+
+struct ListsInstallation {
+  TempDir dir;
+  ConfigRec config = FixtureConfig("SYS\\", "TPL\\");
+
+  ListsInstallation() {
+    WriteConfig();
+    dir.Write("SYS/QUORVA.DAT", SystemRecBytes("DATA\\"));
+    dir.Write("DATA/USERS.DAT", "");
+  }
+  void WriteConfig() { dir.Write("ZARN_TOP.CFG", ConfigBytes(config)); }
+  void WriteUsers(const std::vector<FixtureUser>& users) {
+    dir.Write("DATA/USERS.DAT", UsersBytes(users));
+  }
+  // name such as "CALL_MID.ASC"
+  void WriteTemplate(std::string_view name, std::string_view bytes) {
+    dir.Write("TPL/" + std::string(name), bytes);
+  }
+  // The three templates of a list for both extensions.
+  void WriteTemplates(std::string_view key, std::string_view hdr,
+                      std::string_view mid, std::string_view ftr) {
+    for (const char* ext : {".ASC", ".ANS"}) {
+      WriteTemplate(std::string(key) + "_HDR" + ext, hdr);
+      WriteTemplate(std::string(key) + "_MID" + ext, mid);
+      WriteTemplate(std::string(key) + "_FTR" + ext, ftr);
+    }
+  }
+  ProgramResult Run(const std::vector<std::string>& args) {
+    return RunZarnTop(dir.path(), args);
+  }
+};
+
+// The console text after the banner (the run has no terminal, so the
+// console goes to standard error).
+inline std::string AfterBanner(const std::string& err) {
+  std::size_t at = err.find("Creating Top 10 ");
+  return at == std::string::npos ? std::string() : err.substr(at);
+}
+
+// The run-time error line: "Runtime error 002 at XXXX:XXXX." and CR LF.
+inline bool IsRunErrorLine(const std::string& out, int code) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "Runtime error %03d at ", code);
+  return out.size() == 33 && out.rfind(prefix, 0) == 0 && out[25] == ':' &&
+         out.substr(30) == ".\r\n";
+}
