@@ -143,10 +143,11 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
       return DosErrorFor(err, FileOp::kCreate, temp);
     }
     if (replacing) {
-      // The new file keeps the old one's mode and, where allowed, owner.
-      (void)::fchmod(fd, st.st_mode & 07777);
+      // The new file keeps the old one's owner, where allowed, and its
+      // permission bits (set-id bits are never carried over).
       if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
         (void)::fchown(fd, st.st_uid, st.st_gid);
+      (void)::fchmod(fd, st.st_mode & 0777);
     }
     out.fd = fd;
     out.target_path = target;

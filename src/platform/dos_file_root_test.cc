@@ -121,6 +121,22 @@ TEST_F(RootConditionTest, ImmutableFolderRefusesTheOutput) {
   EXPECT_EQ(Entries(dir_.File("BULL")), std::vector<std::string>{"TOPCALL.ASC"});
 }
 
+TEST_F(RootConditionTest, ReplacedFileKeepsItsOwnerWhenRootWritesIt) {
+  dir_.Write("TOPCALL.ASC", "old");
+  ASSERT_EQ(::chown(dir_.File("TOPCALL.ASC").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(dir_.File("TOPCALL.ASC").c_str(), 0640), 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
+  ASSERT_EQ(WriteOutput(out, "new", 3), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(dir_.File("TOPCALL.ASC").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "new");
+}
+
 // The same conditions as for a sysop who runs the tool as an ordinary
 // user: the child drops to nobody the way setpriv does.
 TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
