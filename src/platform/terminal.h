@@ -3,16 +3,24 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "console/console_device.h"
+#include "console/key_decoder.h"
 
 // The controlling terminal as a console device, or nullptr when there is
 // none.  column and row get the terminal's cursor, where it can be asked.
 std::unique_ptr<ConsoleDevice> OpenTerminalDevice(int& column, int& row);
 
-// A terminal device on an open terminal file descriptor (tests give it one
-// end of a pseudo-terminal).  The descriptor stays the caller's.
+// A terminal device on an open file descriptor: tests give it a
+// pseudo-terminal, or a file to collect the bytes sent.  Terminal modes are
+// changed (and put back) only when it is a terminal.  The descriptor stays
+// the caller's.
 std::unique_ptr<ConsoleDevice> TerminalDeviceOnFd(int fd);
+
+// The key sequences terminfo names for the terminal type (arrows, Home,
+// End, Ins, Del, PgUp, PgDn, F1-F12); empty when it knows none.
+std::vector<KeySequence> TerminalKeySequences(const char* term);
 
 // Standard error for the screen, standard input for the keys.
 std::unique_ptr<ConsoleDevice> OpenNoTerminalDevice();

@@ -1,6 +1,346 @@
-// The console on the controlling terminal.
+// The console on the controlling terminal.  The cell model is mirrored with
+// ECMA-48 sequences: PC colours as SGR, code page 437 as UTF-8 glyphs.
+//
+// Until the first ClearScreen the terminal's rows are not the model's (the
+// program starts wherever the shell left the cursor), so motion is sent
+// relative to the cursor and a scroll of the model is a line feed on the
+// terminal.  From the first ClearScreen on, model cell (c, r) is terminal
+// cell (c, r) and motion is absolute; a scroll then repaints the 80x25
+// area, which keeps a larger terminal from scrolling beyond row 25.
 #include "platform/terminal.h"
 
-std::unique_ptr<ConsoleDevice> OpenTerminalDevice(int&, int&) {
-  return nullptr;  // the terminal device is being written; standard error until then
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "platform/exit_hooks.h"
+
+namespace {
+
+// What the exit hook needs, kept where a signal handler can reach it.
+int g_fd = -1;
+struct termios g_saved_modes;
+volatile sig_atomic_t g_modes_changed = 0;
+volatile sig_atomic_t g_colours_used = 0;
+volatile sig_atomic_t g_autowrap_off = 0;
+bool g_hook_added = false;
+
+void WriteRaw(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// The exit hook: colours and line wrap back to the terminal's defaults and
+// the saved modes back in force.  Async-signal-safe; later calls do
+// nothing.
+void RestoreTerminal() {
+  if (g_fd < 0) return;
+  if (g_colours_used) {
+    static const char kReset[] = "\x1b[0m";
+    WriteRaw(g_fd, kReset, sizeof kReset - 1);
+    g_colours_used = 0;
+  }
+  if (g_autowrap_off) {
+    static const char kWrapOn[] = "\x1b[?7h";
+    WriteRaw(g_fd, kWrapOn, sizeof kWrapOn - 1);
+    g_autowrap_off = 0;
+  }
+  if (g_modes_changed) {
+    tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+    g_modes_changed = 0;
+  }
+}
+
+// PC colour numbers are blue-green-red; ANSI ones red-green-blue.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  std::string sgr = "\x1b[0;";
+  if (fg < 8) {
+    sgr += std::to_string(30 + kAnsiOfPc[fg]);
+  } else if (bright_as_bold) {
+    sgr += "1;" + std::to_string(30 + kAnsiOfPc[fg - 8]);
+  } else {
+    sgr += std::to_string(90 + kAnsiOfPc[fg - 8]);
+  }
+  sgr += ";" + std::to_string(40 + kAnsiOfPc[bg]);
+  if (attr & 0x80) sgr += ";5";
+  sgr += "m";
+  return sgr;
+}
+
+std::string Csi(int n, char final) {
+  return "\x1b[" + std::to_string(n) + final;
+}
+
+class TerminalDevice : public ConsoleDevice {
+ public:
+  TerminalDevice(int fd, bool owns_fd, bool is_terminal)
+      : fd_(fd), owns_fd_(owns_fd), is_terminal_(is_terminal) {
+    const char* term = std::getenv("TERM");
+    // The Linux console shows bright colours for bold, not for 90-97.
+    bright_as_bold_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    decoder_.terminal_keys = TerminalKeySequences(term);
+  }
+
+  ~TerminalDevice() override {
+    Flush();
+    if (g_fd == fd_) {
+      RestoreTerminal();
+      g_fd = -1;
+    }
+    if (owns_fd_) close(fd_);
+  }
+
+  void Glyph(const ScreenModel& model, int column, int row) override {
+    MoveTo(column, row);
+    Put(model.cells[row - 1][column - 1]);
+  }
+
+  void Moved(const ScreenModel& model, CursorMotion how, bool scrolled) override {
+    if (scrolled && anchored_) {
+      Repaint(model);
+    } else if (scrolled) {
+      // The terminal goes one line down with the model, scrolling when it
+      // is at its bottom; the new line is blank in the model's attribute.
+      if (how == CursorMotion::kWrap) out_ += '\r';
+      out_ += "\x1b" "D";
+      SetAttr(model.cells[kScreenRows - 1][0].attr);
+      out_ += "\x1b[2K";
+      if (how == CursorMotion::kWrap) tcol_ = 1;
+    }
+    MoveTo(model.column, model.row);
+  }
+
+  void Bell() override { out_ += '\a'; }
+
+  void Cleared(const ScreenModel& model) override {
+    anchored_ = true;
+    // Line wrap off: on a terminal narrower than 80 columns a long row
+    // must not spill into the next one.
+    out_ += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+    g_autowrap_off = 1;
+    attr_ = -1;
+    tcol_ = 1;
+    trow_ = 1;
+    Repaint(model);
+    MoveTo(model.column, model.row);
+  }
+
+  void CellsPut(const ScreenModel& model, int column, int row, int count) override {
+    int first = (row - 1) * kScreenColumns + (column - 1);
+    for (int i = 0; i < count; ++i) {
+      int c = (first + i) % kScreenColumns + 1;
+      int r = (first + i) / kScreenColumns + 1;
+      MoveTo(c, r);
+      Put(model.cells[r - 1][c - 1]);
+    }
+    MoveTo(model.column, model.row);
+  }
+
+  void Flush() override {
+    if (out_.empty()) return;
+    WriteRaw(fd_, out_.data(), out_.size());
+    out_.clear();
+  }
+
+  int ReadKey() override {
+    if (scan_pending_) {
+      scan_pending_ = false;
+      return scan_code_;
+    }
+    EnterKeyMode();
+    Flush();
+    NextByte next = [this](int timeout_ms) { return NextInputByte(timeout_ms); };
+    DecodedKey key = DecodeKey(decoder_, next);
+    if (key.codes.empty()) {
+      return key.stop == kBytesStopped ? kInterrupted : kInputEnded;
+    }
+    if (key.codes.size() == 2) {
+      scan_pending_ = true;
+      scan_code_ = static_cast<std::uint8_t>(key.codes[1]);
+    }
+    return static_cast<std::uint8_t>(key.codes[0]);
+  }
+
+  void DiscardInput() override {
+    tcflush(fd_, TCIFLUSH);
+    input_.clear();
+    input_at_ = 0;
+    decoder_.pending.clear();
+    scan_pending_ = false;
+  }
+
+  bool TerminalSize(int& columns, int& rows) override {
+    struct winsize size {};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+      return false;
+    }
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+  }
+
+  // Echo off from the start, so that keys typed during the run neither
+  // move the terminal's cursor away from the model's nor echo a second
+  // "^C"; they wait for the shell.
+  void EchoOff() {
+    if (!is_terminal_) return;
+    struct termios modes = g_saved_modes;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) g_modes_changed = 1;
+  }
+
+  void SetCursor(int column, int row) {
+    tcol_ = column;
+    trow_ = row;
+  }
+
+ private:
+  // While keys are read: every byte as it comes, no echo, no flow control
+  // and no CR/LF translation; Ctrl-C still raises SIGINT.
+  void EnterKeyMode() {
+    if (key_mode_ || !is_terminal_) return;
+    struct termios modes = g_saved_modes;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    modes.c_lflag |= ISIG;
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) g_modes_changed = 1;
+    key_mode_ = true;
+  }
+
+  int NextInputByte(int timeout_ms) {
+    while (input_at_ >= input_.size()) {
+      struct pollfd wait {fd_, POLLIN, 0};
+      int ready = poll(&wait, 1, timeout_ms);
+      if (ready < 0) return errno == EINTR ? kBytesStopped : kBytesEnded;
+      if (ready == 0) return kNoByte;
+      char bytes[64];
+      ssize_t n = read(fd_, bytes, sizeof bytes);
+      if (n < 0 && errno == EINTR) return kBytesStopped;
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n <= 0) return kBytesEnded;  // the terminal hung up
+      input_.assign(bytes, static_cast<std::size_t>(n));
+      input_at_ = 0;
+    }
+    return static_cast<unsigned char>(input_[input_at_++]);
+  }
+
+  void SetAttr(std::uint8_t attr) {
+    if (attr_ == attr) return;
+    out_ += Sgr(attr, bright_as_bold_);
+    attr_ = attr;
+    g_colours_used = 1;
+  }
+
+  void Put(ScreenCell cell) {
+    SetAttr(cell.attr);
+    out_ += Cp437Utf8(cell.ch);
+    ++tcol_;  // 81: just past column 80, wherever the terminal keeps it
+  }
+
+  void MoveTo(int column, int row) {
+    if (column == tcol_ && row == trow_) return;
+    if (anchored_) {
+      out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    } else {
+      if (row > trow_) out_ += Csi(row - trow_, 'B');
+      if (row < trow_) out_ += Csi(trow_ - row, 'A');
+      if (tcol_ > kScreenColumns || column == 1) {
+        out_ += '\r';
+        if (column > 1) out_ += Csi(column - 1, 'C');
+      } else if (column > tcol_) {
+        out_ += Csi(column - tcol_, 'C');
+      } else if (column < tcol_) {
+        out_ += Csi(tcol_ - column, 'D');
+      }
+    }
+    tcol_ = column;
+    trow_ = row;
+  }
+
+  void Repaint(const ScreenModel& model) {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      MoveTo(1, r);
+      for (int c = 1; c <= kScreenColumns; ++c) Put(model.cells[r - 1][c - 1]);
+    }
+  }
+
+  int fd_;
+  bool owns_fd_;
+  bool is_terminal_;  // false for a file or pipe: no modes to change
+  bool bright_as_bold_ = false;
+  std::string out_;
+  int tcol_ = 1;
+  int trow_ = kScreenRows;
+  int attr_ = -1;          // the terminal's current SGR as a PC attribute
+  bool anchored_ = false;  // since the first ClearScreen
+  bool key_mode_ = false;
+  KeyDecoder decoder_;
+  std::string input_;
+  std::size_t input_at_ = 0;
+  bool scan_pending_ = false;
+  std::uint8_t scan_code_ = 0;
+};
+
+std::unique_ptr<TerminalDevice> MakeDevice(int fd, bool owns_fd) {
+  struct termios modes;
+  bool is_terminal = tcgetattr(fd, &modes) == 0;
+  // Only one terminal at a time is put back by the exit hook.
+  if (g_fd >= 0) RestoreTerminal();
+  g_fd = fd;
+  g_modes_changed = 0;
+  g_colours_used = 0;
+  g_autowrap_off = 0;
+  if (is_terminal) g_saved_modes = modes;
+  if (!g_hook_added) {
+    AddExitHook(RestoreTerminal);
+    g_hook_added = true;
+  }
+  auto device = std::make_unique<TerminalDevice>(fd, owns_fd, is_terminal);
+  device->EchoOff();
+  return device;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> OpenTerminalDevice(int& column, int& row) {
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (!isatty(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<TerminalDevice> device = MakeDevice(fd, true);
+  // Where the shell left the cursor is not asked: column 1 of the last
+  // row is where a command's output starts.
+  column = 1;
+  row = kScreenRows;
+  device->SetCursor(column, row);
+  return device;
+}
+
+std::unique_ptr<ConsoleDevice> TerminalDeviceOnFd(int fd) {
+  std::unique_ptr<TerminalDevice> device = MakeDevice(fd, false);
+  device->SetCursor(1, kScreenRows);
+  return device;
 }
