@@ -85,6 +85,14 @@ std::vector<std::string> ExclusionTexts(std::string_view content) {
 bool IsExcluded(ExclusionList& list, const UserRec& user) {
   if (!list.loaded) LoadExclusionFile(list);
   if (list.texts.empty()) return false;
-  return list.texts.count(UpStr(UserName(user))) != 0 ||
-         list.texts.count(UpStr(UserAltName(user))) != 0;
+  // An exclusion text has at most 30 characters, so a longer name (only a
+  // damaged length byte gives one) can never match.
+  auto matches = [&list](std::string_view name) {
+    if (name.size() > kExclusionTextMax) return false;
+    char upper[kExclusionTextMax];
+    for (std::size_t i = 0; i < name.size(); ++i)
+      upper[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    return list.texts.find(std::string_view(upper, name.size())) != list.texts.end();
+  };
+  return matches(UserName(user)) || matches(UserAltName(user));
 }

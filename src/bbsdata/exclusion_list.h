@@ -4,6 +4,7 @@
 // answers are the ones a fresh reading of the file for each user gives.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,9 +38,17 @@ void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts);
 // made upper case.
 std::vector<std::string> ExclusionTexts(std::string_view content);
 
+// Looks texts up by string_view, so a user's names need no copies.
+struct ExclusionTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 struct ExclusionList {
   bool loaded = false;
-  std::unordered_set<std::string> texts;
+  std::unordered_set<std::string, ExclusionTextHash, std::equal_to<>> texts;
 };
 
 // True when a line's exclusion text equals UpStr of the user's UserName or
