@@ -150,13 +150,16 @@ TermScreen ParseCapture(const std::string& text) {
   return screen;
 }
 
-// A private tmux server with one 80x25 pane running the given command.
+// A private tmux server with one pane (80x25 unless told) running the
+// given command.
 class TmuxPane {
  public:
-  TmuxPane(const std::string& dir, const std::string& command) {
+  TmuxPane(const std::string& dir, const std::string& command, int columns = 80,
+           int rows = 25) {
     static int count = 0;
     socket_ = "zarn_test_" + std::to_string(getpid()) + "_" + std::to_string(++count);
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + Quote(dir) + " " + Quote(command));
+    Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " -c " + Quote(dir) + " " + Quote(command));
   }
   ~TmuxPane() { Tmux("kill-server"); }
   TmuxPane(const TmuxPane&) = delete;
@@ -443,6 +446,24 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
     EXPECT_EQ(dir.Read("modes_after"), dir.Read("modes_before"));
     EXPECT_EQ(dir.Read(kConfigFileName), Bytes(SampleConfig()));
   }
+}
+
+TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 60, 20);
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x25."))
+      << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
+  EXPECT_EQ(pane.Attr(1, 2), 12);
+  pane.Type("7");
+  ASSERT_TRUE(pane.WaitForRow(17, "7. Bar Graph Length          : 40")) << pane.History();
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
+  ConfigRec expected = SampleConfig();
+  expected.BarLength = 40;
+  EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
 }
 
 }  // namespace
