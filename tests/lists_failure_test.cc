@@ -107,6 +107,31 @@ TEST(ListsFailure, ReadOnlyBulletinStaysAndStopsTheRun) {
   EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ANS TOPCALL.ASC TOPPOST.ASC ZARN_TOP.CFG ");
 }
 
+TEST(ListsFailure, FullDiskKeepsThePreviousBulletin) {
+  ListsInstallation inst;
+  const std::string full = inst.dir.File("FULL");
+  std::filesystem::create_directories(full);
+  if (!RunningAsRoot() ||
+      Shell("mount -t tmpfs -o size=64k zarn_full '" + full + "' 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and a tmpfs mount for a full disk";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { Shell("umount '" + path + "' 2>/dev/null"); }
+  } unmount{full};
+  inst.dir.Write("FULL/TOPCALL.ASC", "previous bulletin");
+  inst.config.OutCallers.Assign("FULL\\TOPCALL");
+  inst.WriteConfig();
+  inst.WriteUsers({{.name = "A", .calls = 1}});
+  inst.WriteTemplates("CALL", "", std::string(200 * 1024, 'x') + "|U1", "");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(IsRunErrorLine(r.out, 101)) << r.out;
+  EXPECT_EQ(inst.dir.Read("FULL/TOPCALL.ASC"), "previous bulletin");
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(full)) files += !e.is_directory();
+  EXPECT_EQ(files, 1u) << "the temporary file is gone";
+}
+
 TEST(ListsFailure, UnopenableTemplateAndExclusionFileCountAsAbsent) {
   // Opens of templates and EXCLUDE.DAT are guarded: a directory in their
   // place cannot be opened as a file and counts as absent.

@@ -14,6 +14,10 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+// Tests name only the fields they care about ({.name = "A", .calls = 1});
+// the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 struct FixtureUser {
   std::string name;
   std::int32_t calls = 0;

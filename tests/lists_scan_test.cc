@@ -145,6 +145,22 @@ TEST(ListsScan, MissingMiddleTemplateRemovesThatBulletin) {
   EXPECT_FALSE(inst.dir.Exists("TOPCALL.ANS"));
 }
 
+TEST(ListsScan, DamagedNameLengthIsTakenAsStored) {
+  // A length byte of 40 in the 30-character name field: the exclusion test
+  // compares all 40 bytes (so the 30-character line does not match), the
+  // list shows the first 30.
+  ListsInstallation inst;
+  const std::string name30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  std::string rec = UserBytes({.name = name30, .calls = 9, .alt_name = "alt"});
+  rec[1] = 40;
+  inst.dir.Write("DATA/USERS.DAT", rec);
+  inst.dir.Write("EXCLUDE.DAT", name30 + "\r\n");
+  inst.WriteTemplates("CALL", "", "|U1|N1", "");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), name30 + "9     ");
+}
+
 TEST(ListsScan, EmptyDataPathMeansTheCurrentDirectory) {
   ListsInstallation inst;
   inst.dir.Write("SYS/QUORVA.DAT", SystemRecBytes(""));
