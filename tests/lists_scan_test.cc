@@ -161,6 +161,18 @@ TEST(ListsScan, DamagedNameLengthIsTakenAsStored) {
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), name30 + "9     ");
 }
 
+TEST(ListsScan, ComposedNamesAreCutTo79Characters) {
+  // DataPath of 71 characters: "USERS.DAT" loses its last letter.
+  ListsInstallation inst;
+  const std::string dir(70, 'D');
+  inst.dir.Write("SYS/QUORVA.DAT", SystemRecBytes(dir + "\\"));
+  inst.dir.Write(dir + "/USERS.DA", UsersBytes({{.name = "Cut", .calls = 1}}));
+  inst.WriteTemplates("CALL", "", "|U1", "");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad("Cut", 30));
+}
+
 TEST(ListsScan, EmptyDataPathMeansTheCurrentDirectory) {
   ListsInstallation inst;
   inst.dir.Write("SYS/QUORVA.DAT", SystemRecBytes(""));
