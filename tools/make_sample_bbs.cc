@@ -11,6 +11,7 @@
 // The output is the same on every run (a fixed pseudo-random sequence).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

@@ -56,7 +56,8 @@ Float40 Multiply(Float40 x, std::uint64_t factor) {
 
 // The whole number nearest to x, a half going up.
 std::uint64_t RoundToWhole(Float40 x) {
-  if (x.exponent >= 0) return x.significand << x.exponent;  // below 2^40 here
+  // Shares times 100 stay below 2^38, so a whole value never shifts out.
+  if (x.exponent >= 0) return x.significand << x.exponent;
   int drop = -x.exponent;
   if (drop >= 127) return 0;
   U128 value = (static_cast<U128>(x.significand) + (U128{1} << (drop - 1))) >> drop;
@@ -95,8 +96,8 @@ std::uint8_t SharePercent(std::int32_t count, std::int32_t total) {
   if (negative) return 0;
   // Magnitudes: -2^31 has a magnitude of 2^31, still below 2^32.
   auto magnitude = [](std::int32_t v) {
-    return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
-                 : static_cast<std::uint64_t>(v);
+    std::int64_t wide = v;
+    return static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
   };
   Float40 share = Divide(magnitude(count), magnitude(total));
   std::uint64_t percent = RoundToWhole(Multiply(share, 100));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/config_rec.h"
 #include "toplists/template_source.h"
