@@ -2,6 +2,7 @@
 // does and gives the eight bulletins.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,28 @@ TEST(ListsSample, CommittedFilesMatchTheirGenerator) {
     EXPECT_EQ(ReadAll(e.path()), ReadAll(kSample / rel)) << rel << " is stale: regenerate it";
   }
   EXPECT_EQ(files, 28u);
+}
+
+TEST(ListsSample, PreviewRendersPipeCodesAndGlyphs) {
+  const fs::path preview = fs::path(ZARN_TOP_BINARY).parent_path() / "zarn_preview";
+  if (!fs::exists(preview)) GTEST_SKIP() << "zarn_preview is not built";
+  TempDir dir;
+  // Colours, a CP437 line, a code that is no colour, an escape sequence
+  // that is not a colour (shown, not obeyed), then the end-of-file mark.
+  dir.Write("B.ANS", "|14A|17B\r\nC\xb3|99\x1b[2J\x1b[1;31mD\x1a" "hidden");
+  const std::string command = "'" + preview.string() + "' '" + dir.File("B.ANS") + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out,
+            "\x1b[37m\x1b[40m"            // the screen's start: grey on black
+            "\x1b[93mA\x1b[44mB"          // |14 yellow, |17 blue background
+            "\x1b[0m\n\x1b[93m\x1b[44m"  // a line end keeps the colours
+            "C\u2502|99\u2190[2J\x1b[1;31mD"
+            "\x1b[0m\n");
 }
 
 }  // namespace
