@@ -166,7 +166,6 @@ class TerminalDevice : public ConsoleDevice {
       scan_pending_ = false;
       return scan_code_;
     }
-    EnterKeyMode();
     Flush();
     NextByte next = [this](int timeout_ms) { return NextInputByte(timeout_ms); };
     DecodedKey key = DecodeKey(decoder_, next);
@@ -198,24 +197,11 @@ class TerminalDevice : public ConsoleDevice {
     return true;
   }
 
-  // Echo off from the start, so that keys typed during the run neither
-  // move the terminal's cursor away from the model's nor echo a second
-  // "^C"; they wait for the shell.
-  void EchoOff() {
-    if (!is_terminal_) return;
-    struct termios modes = g_saved_modes;
-    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) g_modes_changed = 1;
-  }
-
-  void SetCursor(int column, int row) {
-    tcol_ = column;
-    trow_ = row;
-  }
-
- private:
-  // While keys are read: every byte as it comes, no echo, no flow control
-  // and no CR/LF translation; Ctrl-C still raises SIGINT.
+  // Key mode, from the start of the run to its end: every byte as it
+  // comes, no echo, no flow control and no CR/LF translation; Ctrl-C still
+  // raises SIGINT.  Set before any key is read, so that keys typed ahead
+  // are neither echoed (moving the terminal's cursor away from the
+  // model's, or showing a second "^C") nor edited as a canonical line.
   void EnterKeyMode() {
     if (key_mode_ || !is_terminal_) return;
     struct termios modes = g_saved_modes;
@@ -228,6 +214,12 @@ class TerminalDevice : public ConsoleDevice {
     key_mode_ = true;
   }
 
+  void SetCursor(int column, int row) {
+    tcol_ = column;
+    trow_ = row;
+  }
+
+ private:
   int NextInputByte(int timeout_ms) {
     while (input_at_ >= input_.size()) {
       struct pollfd wait {fd_, POLLIN, 0};
@@ -317,7 +309,7 @@ std::unique_ptr<TerminalDevice> MakeDevice(int fd, bool owns_fd) {
     g_hook_added = true;
   }
   auto device = std::make_unique<TerminalDevice>(fd, owns_fd, is_terminal);
-  device->EchoOff();
+  device->EnterKeyMode();
   return device;
 }
 

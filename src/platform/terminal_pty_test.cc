@@ -1,0 +1,293 @@
+// The console on a pseudo-terminal: keys and terminal modes in this
+// process; Ctrl-Break, the fatal signals and the console without a
+// terminal in child processes, which end the way the program would.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "platform/terminal.h"
+
+namespace {
+
+struct Pty {
+  int master = -1;
+  std::string slave_name;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave_name = ptsname(master);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+  bool ok() const { return !slave_name.empty(); }
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the terminal was sent, until needle shows up or the time runs out.
+  std::string ReadUntil(const std::string& needle, int timeout_ms = 3000) const {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.find(needle) == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      struct pollfd p {master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+  }
+};
+
+bool Cooked(const termios& t) {
+  return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_iflag & ICRNL);
+}
+
+TEST(TerminalKeys, DecodedFromThePseudoTerminalInKeyMode) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  int slave = open(pty.slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  ASSERT_TRUE(Cooked(pty.Modes()));
+  StartConsoleOn(TerminalDeviceOnFd(slave), 1, kScreenRows);
+  EXPECT_FALSE(pty.Modes().c_lflag & (ECHO | ICANON)) << "key mode from the start";
+
+  pty.Type("a\r\x7f\t\x1b[A\x1b[6~\x1bOP\xc3\xa9");
+  const int expected[] = {'a', 13, 8, 9, 0, 72, 0, 81, 0, 59, 0x82};
+  for (int code : expected) EXPECT_EQ(ReadKeyCode(), code);
+  termios raw = pty.Modes();
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+  EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still raise SIGINT";
+
+  // A lone Esc, then a key a moment later.
+  pty.Type("\x1b");
+  EXPECT_EQ(ReadKeyCode(), 27);
+  pty.Type("z");
+  EXPECT_EQ(ReadKeyCode(), 'z');
+
+  // Nothing typed was echoed to the screen.
+  EXPECT_EQ(pty.ReadUntil("never", 100), "");
+
+  StartMemoryConsole("");  // the terminal device goes, and its modes with it
+  EXPECT_TRUE(Cooked(pty.Modes()));
+  close(slave);
+}
+
+// Runs body in a child process; answers its wait status.  The child never
+// returns into the test framework.
+template <typename Body>
+int InChild(Body body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+template <typename Body>
+pid_t StartChild(Body body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// The child's controlling terminal becomes the pseudo-terminal's slave.
+void TakeTerminal(const std::string& slave_name) {
+  setsid();
+  int fd = open(slave_name.c_str(), O_RDWR);
+  if (fd < 0) _exit(90);
+  dup2(fd, 0);
+  close(fd);
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 1);
+  dup2(null, 2);
+}
+
+TEST(TerminalBreak, CtrlCWhileAKeyIsAwaited) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  pid_t pid = StartChild([&] {
+    TakeTerminal(pty.slave_name);
+    StartConsole();
+    WriteText("Enter Command: ");
+    ReadKeyCode();
+    _exit(0);  // not reached
+  });
+  std::string shown = pty.ReadUntil("Command: ");
+  pty.Type("\x03");
+  shown += pty.ReadUntil("^C");
+  int status = Wait(pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_NE(shown.find("Enter Command: ^C\r"), std::string::npos) << shown;
+  EXPECT_TRUE(Cooked(pty.Modes())) << "terminal modes put back";
+}
+
+TEST(TerminalBreak, CtrlCDuringOutputShowsOneCaretC) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = StartChild([&] {
+    TakeTerminal(pty.slave_name);
+    StartConsole();
+    WriteText("Creating Top 10 Callers     : ");
+    char byte;
+    while (read(go[0], &byte, 1) < 0) {}  // the break arrives in between
+    WriteText("never shown");
+    _exit(0);
+  });
+  std::string shown = pty.ReadUntil("Callers     : ");
+  pty.Type("\x03");
+  usleep(100000);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  shown += pty.ReadUntil("^C");
+  shown += pty.ReadUntil("never", 200);
+  int status = Wait(pid);
+  close(go[0]);
+  close(go[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(shown.find("never"), std::string::npos);
+  std::size_t first = shown.find("^C");
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("^C", first + 1), std::string::npos) << "echoed twice: " << shown;
+  EXPECT_TRUE(Cooked(pty.Modes()));
+}
+
+TEST(TerminalBreak, FatalSignalPutsTheTerminalBack) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  pid_t pid = StartChild([&] {
+    TakeTerminal(pty.slave_name);
+    StartConsole();
+    ConsoleAttr = 0x1E;
+    WriteText("?");
+    ReadKeyCode();
+    abort();
+  });
+  pty.ReadUntil("?");
+  pty.Type("k");
+  int status = Wait(pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(Cooked(pty.Modes()));
+  EXPECT_NE(pty.ReadUntil("\x1b[0m", 500).find("\x1b[0m"), std::string::npos)
+      << "colours reset";
+}
+
+// Without a terminal: standard error and standard input.
+struct Piped {
+  int status = 0;
+  std::string err;
+};
+
+template <typename Body>
+Piped WithoutTerminal(const std::string& input, Body body) {
+  int in[2], err[2];
+  Piped result;
+  if (pipe(in) != 0 || pipe(err) != 0) return result;
+  pid_t pid = StartChild([&] {
+    setsid();  // no controlling terminal: /dev/tty cannot be opened
+    dup2(in[0], 0);
+    dup2(err[1], 2);
+    close(in[1]);
+    close(err[0]);
+    StartConsole();
+    body();
+  });
+  close(in[0]);
+  close(err[1]);
+  if (!input.empty()) (void)!write(in[1], input.data(), input.size());
+  close(in[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(err[0], buf, sizeof buf)) > 0) result.err.append(buf, n);
+  close(err[0]);
+  result.status = Wait(pid);
+  return result;
+}
+
+TEST(NoTerminal, PlainTextOnStandardError) {
+  Piped run = WithoutTerminal("", [] {
+    WriteText("Hi\x01\a there\r\n");
+    WriteText("abc\b\bX\rY\n");
+    WriteText(std::string(85, '-'));
+    ClearScreen();
+    MoveCursor(5, 5);
+    PutCells(1, 1, "hidden", 0x78);
+    WriteLine();
+    CheckBreak();
+  });
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  // 7, 8 and 13 act on the cell model only; a wrap is no line end.
+  EXPECT_EQ(run.err, "Hi\u263A there\nabcXY\n" + std::string(85, '-') + "\n");
+}
+
+TEST(NoTerminal, KeysFromStandardInputAndTheirEndIsABreak) {
+  Piped run = WithoutTerminal(std::string("q\0\x48", 3), [] {
+    std::string got;
+    for (int i = 0; i < 3; ++i) got += static_cast<char>(ReadKeyCode());
+    WriteText(got == std::string("q\0\x48", 3) ? "keys ok" : "keys wrong");
+    ReadKeyCode();  // the input has ended
+    WriteText("not reached");
+  });
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 255);
+  EXPECT_EQ(run.err, "keys ok^C\n");
+}
+
+TEST(NoTerminal, SignalsTakeEffectAtTheNextWrite) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    Piped run = WithoutTerminal("", [sig] {
+      WriteText("one ");
+      raise(sig);
+      WriteText("two");
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(run.status), 255) << sig;
+    EXPECT_EQ(run.err, "one ^C\n") << sig;
+  }
+  Piped at_end = WithoutTerminal("", [] {
+    raise(SIGINT);
+    CheckBreak();
+    _exit(0);
+  });
+  EXPECT_EQ(WEXITSTATUS(at_end.status), 255);
+  EXPECT_EQ(at_end.err, "^C\n");
+}
+
+}  // namespace
