@@ -185,7 +185,7 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attr) {
 std::uint8_t ReadKeyCode() {
   for (;;) {
     CheckBreakNow();
-    int key = Device().ReadKey();
+    int key = Device().ReadKey(screen);
     if (key >= 0) {
       CheckBreakNow();
       return static_cast<std::uint8_t>(key);

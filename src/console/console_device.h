@@ -39,8 +39,9 @@ class ConsoleDevice {
   virtual void Flush() = 0;
 
   // The next key code (0 then the scan code for a key without a
-  // character), or kInputEnded / kInterrupted.
-  virtual int ReadKey() = 0;
+  // character), or kInputEnded / kInterrupted.  The model is there for a
+  // device that must repaint while it waits.
+  virtual int ReadKey(const ScreenModel& model) = 0;
   // Ctrl-Break: keys typed ahead are thrown away.
   virtual void DiscardInput() = 0;
   // False when the device is not a terminal.

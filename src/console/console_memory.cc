@@ -25,7 +25,7 @@ class MemoryDevice : public ConsoleDevice {
   void Cleared(const ScreenModel&) override {}
   void CellsPut(const ScreenModel&, int, int, int) override {}
   void Flush() override {}
-  int ReadKey() override {
+  int ReadKey(const ScreenModel&) override {
     if (memory.next >= memory.keys.size()) throw KeysExhausted{};
     return static_cast<std::uint8_t>(memory.keys[memory.next++]);
   }

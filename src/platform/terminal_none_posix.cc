@@ -40,7 +40,7 @@ class NoTerminalDevice : public ConsoleDevice {
     WriteAll(STDERR_FILENO, pending_);
     pending_.clear();
   }
-  int ReadKey() override {
+  int ReadKey(const ScreenModel&) override {
     unsigned char byte = 0;
     ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;

@@ -33,6 +33,11 @@ struct termios g_saved_modes;
 volatile sig_atomic_t g_modes_changed = 0;
 volatile sig_atomic_t g_colours_used = 0;
 volatile sig_atomic_t g_autowrap_off = 0;
+struct termios g_key_modes;
+volatile sig_atomic_t g_key_mode_on = 0;
+// Set when the terminal may no longer show the model: resumed after a
+// stop, or resized.
+volatile sig_atomic_t g_repaint = 0;
 bool g_hook_added = false;
 
 void WriteRaw(int fd, const char* bytes, std::size_t size) {
@@ -63,7 +68,67 @@ void RestoreTerminal() {
   if (g_modes_changed) {
     tcsetattr(g_fd, TCSANOW, &g_saved_modes);
     g_modes_changed = 0;
+    g_key_mode_on = 0;
   }
+}
+
+// True unless the terminal is ours and another process group has it.
+bool InForeground(int fd) {
+  pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, then the program
+// stops; after "fg" (SIGCONT) key mode comes back and the screen is
+// repainted at the next key read.
+void OnStop(int sig) {
+  int saved_errno = errno;
+  if (g_fd >= 0) {
+    if (g_colours_used) WriteRaw(g_fd, "\x1b[0m", 4);
+    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7h", 5);
+    if (g_modes_changed) tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+  }
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until continued
+  signal(sig, OnStop);
+  // Where the stop did not happen (a process group without a shell to
+  // continue it) key mode must come back all the same.
+  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
+    tcsetattr(g_fd, TCSANOW, &g_key_modes);
+    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
+  }
+  g_repaint = 1;
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
+    tcsetattr(g_fd, TCSANOW, &g_key_modes);
+    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
+  }
+  g_repaint = 1;
+  errno = saved_errno;
+}
+
+void OnResize(int) { g_repaint = 1; }
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  // Restarted: a file step elsewhere must not fail for a resize.  A poll
+  // waiting for a key returns all the same.
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
 }
 
 // PC colour numbers are blue-green-red; ANSI ones red-green-blue.
@@ -161,15 +226,20 @@ class TerminalDevice : public ConsoleDevice {
     out_.clear();
   }
 
-  int ReadKey() override {
+  int ReadKey(const ScreenModel& model) override {
     if (scan_pending_) {
       scan_pending_ = false;
       return scan_code_;
     }
+    reading_ = true;
+    EnterKeyMode();
+    RepaintIfAsked(model);
     Flush();
     NextByte next = [this](int timeout_ms) { return NextInputByte(timeout_ms); };
     DecodedKey key = DecodeKey(decoder_, next);
     if (key.codes.empty()) {
+      // Interrupted: a break for the console to act on, or a resize or
+      // resume after which the next call repaints.
       return key.stop == kBytesStopped ? kInterrupted : kInputEnded;
     }
     if (key.codes.size() == 2) {
@@ -204,14 +274,31 @@ class TerminalDevice : public ConsoleDevice {
   // model's, or showing a second "^C") nor edited as a canonical line.
   void EnterKeyMode() {
     if (key_mode_ || !is_terminal_) return;
+    // A run started in the background leaves the modes alone until it
+    // needs a key (changing them would stop it with SIGTTOU).
+    if (!InForeground(fd_) && !reading_) return;
     struct termios modes = g_saved_modes;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) g_modes_changed = 1;
+    g_key_modes = modes;
+    if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) {
+      g_modes_changed = 1;
+      g_key_mode_on = 1;
+    }
     key_mode_ = true;
+  }
+
+  void RepaintIfAsked(const ScreenModel& model) {
+    if (!g_repaint) return;
+    g_repaint = 0;
+    if (!anchored_) return;  // the rows are the shell's too; left alone
+    attr_ = -1;
+    tcol_ = trow_ = -1;  // unknown: the next move is absolute
+    Repaint(model);
+    MoveTo(model.column, model.row);
   }
 
   void SetCursor(int column, int row) {
@@ -287,6 +374,7 @@ class TerminalDevice : public ConsoleDevice {
   int attr_ = -1;          // the terminal's current SGR as a PC attribute
   bool anchored_ = false;  // since the first ClearScreen
   bool key_mode_ = false;
+  bool reading_ = false;  // a key has been asked for
   KeyDecoder decoder_;
   std::string input_;
   std::size_t input_at_ = 0;
@@ -303,6 +391,8 @@ std::unique_ptr<TerminalDevice> MakeDevice(int fd, bool owns_fd) {
   g_modes_changed = 0;
   g_colours_used = 0;
   g_autowrap_off = 0;
+  g_key_mode_on = 0;
+  g_repaint = 0;
   if (is_terminal) g_saved_modes = modes;
   if (!g_hook_added) {
     AddExitHook(RestoreTerminal);
@@ -323,6 +413,7 @@ std::unique_ptr<ConsoleDevice> OpenTerminalDevice(int& column, int& row) {
     return nullptr;
   }
   std::unique_ptr<TerminalDevice> device = MakeDevice(fd, true);
+  InstallStopHandlers();
   // Where the shell left the cursor is not asked: column 1 of the last
   // row is where a command's output starts.
   column = 1;

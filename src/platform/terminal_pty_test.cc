@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "platform/exit_hooks.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -206,6 +207,69 @@ TEST(TerminalBreak, FatalSignalPutsTheTerminalBack) {
   EXPECT_TRUE(Cooked(pty.Modes()));
   EXPECT_NE(pty.ReadUntil("\x1b[0m", 500).find("\x1b[0m"), std::string::npos)
       << "colours reset";
+}
+
+// Reads one byte from fd within the time; -1 when none came.
+int ReadByte(int fd, int timeout_ms = 3000) {
+  struct pollfd p {fd, POLLIN, 0};
+  unsigned char byte;
+  if (poll(&p, 1, timeout_ms) <= 0 || read(fd, &byte, 1) != 1) return -1;
+  return byte;
+}
+
+TEST(TerminalStop, CtrlZGivesTheShellItsModesAndFgRepaints) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  int report[2], go[2];
+  ASSERT_EQ(pipe(report), 0);
+  ASSERT_EQ(pipe(go), 0);
+  // The child plays the shell: the program runs as a job in its own
+  // process group in the foreground (a stop is only possible there).
+  pid_t shell = StartChild([&] {
+    TakeTerminal(pty.slave_name);
+    signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      char byte;
+      if (read(go[0], &byte, 1) != 1) _exit(91);
+      StartConsole();
+      ClearScreen();
+      WriteText("Enter Command: ");
+      int key = ReadKeyCode();
+      WriteText(key == 'x' ? " got x" : " wrong key");
+      RunExitHooks();  // as the program's end does
+      _exit(0);
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    (void)!write(go[1], "g", 1);
+    (void)!write(report[1], &job, sizeof job);
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    (void)!write(report[1], WIFSTOPPED(status) ? "S" : "?", 1);
+    waitpid(job, &status, 0);
+    (void)!write(report[1], WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "E" : "!", 1);
+    _exit(0);
+  });
+  pid_t job = 0;
+  ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+  pty.ReadUntil("Command: ");
+  ASSERT_EQ(kill(job, SIGTSTP), 0);
+  EXPECT_EQ(ReadByte(report[0]), 'S');
+  EXPECT_TRUE(Cooked(pty.Modes())) << "the shell gets its modes while stopped";
+  pty.ReadUntil("never", 100);
+  ASSERT_EQ(kill(job, SIGCONT), 0);
+  // The whole screen again, the prompt with it.
+  std::string repaint = pty.ReadUntil("Command: ");
+  EXPECT_NE(repaint.find("Enter Command: "), std::string::npos) << repaint;
+  EXPECT_FALSE(pty.Modes().c_lflag & (ICANON | ECHO)) << "key mode again";
+  pty.Type("x");
+  EXPECT_NE(pty.ReadUntil("got x").find("got x"), std::string::npos);
+  EXPECT_EQ(ReadByte(report[0]), 'E');
+  Wait(shell);
+  EXPECT_TRUE(Cooked(pty.Modes()));
+  for (int fd : {report[0], report[1], go[0], go[1]}) close(fd);
 }
 
 // Without a terminal: standard error and standard input.
