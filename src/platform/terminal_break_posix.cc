@@ -34,6 +34,9 @@ void Install(int sig, void (*handler)(int), int flags) {
 }  // namespace
 
 void InstallBreakHandlers() {
+  // Standard error read by nobody any more must not end the run halfway;
+  // such a write just fails.
+  signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Install(sig, OnBreakSignal, 0);
   for (int sig : {SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, SIGFPE, SIGILL}) {
     Install(sig, OnFatalSignal, SA_RESETHAND);

@@ -50,26 +50,22 @@ void WriteRaw(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-// The exit hook: colours and line wrap back to the terminal's defaults and
-// the saved modes back in force.  Async-signal-safe; later calls do
-// nothing.
-void RestoreTerminal() {
+// Colours and line wrap back to the terminal's defaults and the saved
+// modes in force, as the shell wants them.  Async-signal-safe.
+void ShellModes() {
   if (g_fd < 0) return;
-  if (g_colours_used) {
-    static const char kReset[] = "\x1b[0m";
-    WriteRaw(g_fd, kReset, sizeof kReset - 1);
-    g_colours_used = 0;
-  }
-  if (g_autowrap_off) {
-    static const char kWrapOn[] = "\x1b[?7h";
-    WriteRaw(g_fd, kWrapOn, sizeof kWrapOn - 1);
-    g_autowrap_off = 0;
-  }
-  if (g_modes_changed) {
-    tcsetattr(g_fd, TCSANOW, &g_saved_modes);
-    g_modes_changed = 0;
-    g_key_mode_on = 0;
-  }
+  if (g_colours_used) WriteRaw(g_fd, "\x1b[0m", 4);
+  if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7h", 5);
+  if (g_modes_changed) tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+}
+
+// The exit hook; later calls do nothing.
+void RestoreTerminal() {
+  ShellModes();
+  g_colours_used = 0;
+  g_autowrap_off = 0;
+  g_modes_changed = 0;
+  g_key_mode_on = 0;
 }
 
 // True unless the terminal is ours and another process group has it.
@@ -78,16 +74,20 @@ bool InForeground(int fd) {
   return group < 0 || group == getpgrp();
 }
 
+// After a stop: key mode again, and a repaint at the next key read.
+void BackToKeyMode() {
+  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
+    tcsetattr(g_fd, TCSANOW, &g_key_modes);
+    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
+  }
+  g_repaint = 1;
+}
+
 // Ctrl-Z: the shell gets its terminal back as it was, then the program
-// stops; after "fg" (SIGCONT) key mode comes back and the screen is
-// repainted at the next key read.
+// stops; after "fg" (SIGCONT) key mode comes back.
 void OnStop(int sig) {
   int saved_errno = errno;
-  if (g_fd >= 0) {
-    if (g_colours_used) WriteRaw(g_fd, "\x1b[0m", 4);
-    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7h", 5);
-    if (g_modes_changed) tcsetattr(g_fd, TCSANOW, &g_saved_modes);
-  }
+  ShellModes();
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -95,23 +95,15 @@ void OnStop(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);  // stops here until continued
   signal(sig, OnStop);
-  // Where the stop did not happen (a process group without a shell to
-  // continue it) key mode must come back all the same.
-  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
-    tcsetattr(g_fd, TCSANOW, &g_key_modes);
-    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
-  }
-  g_repaint = 1;
+  // Also where the stop did not happen (a process group that no shell
+  // would continue is not stopped).
+  BackToKeyMode();
   errno = saved_errno;
 }
 
 void OnContinue(int) {
   int saved_errno = errno;
-  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
-    tcsetattr(g_fd, TCSANOW, &g_key_modes);
-    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
-  }
-  g_repaint = 1;
+  BackToKeyMode();
   errno = saved_errno;
 }
 
