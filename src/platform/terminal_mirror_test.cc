@@ -322,6 +322,36 @@ TEST_P(MirrorTest, RandomOperations) {
   RandomRun(GetParam().first * 1000 + GetParam().second, 400);
 }
 
+// The bytes a given attribute is sent as, for the terminal type term.
+std::string SentFor(const char* term, std::uint8_t attr) {
+  TempDir dir;
+  std::string path = dir.File("tty.out");
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  const char* old = getenv("TERM");
+  std::string saved = old ? old : "";
+  setenv("TERM", term, 1);
+  StartConsoleOn(TerminalDeviceOnFd(fd), 1, kScreenRows);
+  if (old) setenv("TERM", saved.c_str(), 1); else unsetenv("TERM");
+  ConsoleAttr = attr;
+  WriteText("x");
+  StartMemoryConsole("");
+  close(fd);
+  return dir.Read("tty.out");
+}
+
+TEST(TerminalColours, PcPaletteAsSgr) {
+  // Each run ends with the terminal's own colours back ("\x1b[0m").
+  // PC blue is 1 and red 4; ANSI has them the other way round.
+  EXPECT_EQ(SentFor("xterm", 0x07), "\x1b[0;37;40mx\x1b[0m");
+  EXPECT_EQ(SentFor("xterm", 0x1E), "\x1b[0;93;44mx\x1b[0m");   // yellow on blue
+  EXPECT_EQ(SentFor("xterm", 0x04), "\x1b[0;31;40mx\x1b[0m");   // red
+  EXPECT_EQ(SentFor("xterm", 0x63), "\x1b[0;36;43mx\x1b[0m");   // cyan on brown
+  EXPECT_EQ(SentFor("xterm", 0x08), "\x1b[0;90;40mx\x1b[0m");   // dark grey
+  EXPECT_EQ(SentFor("xterm", 0xC9), "\x1b[0;94;41;5mx\x1b[0m"); // blinking light blue on red
+  // The Linux console shows bright colours for bold.
+  EXPECT_EQ(SentFor("linux", 0x1E), "\x1b[0;1;33;44mx\x1b[0m");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MirrorTest,
                          testing::Values(std::pair{80, 25}, std::pair{132, 43},
                                          std::pair{81, 26}),
