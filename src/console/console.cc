@@ -113,12 +113,14 @@ void StartConsoleOn(std::unique_ptr<ConsoleDevice> new_device, int column,
 }
 
 void StartConsole() {
+  // First, so that a Ctrl-C from here on finds the terminal's modes saved
+  // and put back.
+  InstallBreakHandlers();
   int column = 1;
   int row = kScreenRows;
   std::unique_ptr<ConsoleDevice> dev = OpenTerminalDevice(column, row);
   if (!dev) dev = OpenNoTerminalDevice();
   StartConsoleOn(std::move(dev), column, row);
-  InstallBreakHandlers();
 }
 
 const ScreenModel& ConsoleScreen() { return screen; }

@@ -137,7 +137,7 @@ DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
       if (std::uint8_t scan_code = LookUpTerminalKey(decoder, seq)) {
         return DecodedKey{ScanKey(scan_code), 0};
       }
-      byte = Get(decoder, next, decoder.escape_wait_ms);
+      byte = Get(decoder, next, decoder.sequence_wait_ms);
       if (byte < 0) return LoneEsc(decoder, seq);
       seq += static_cast<char>(byte);
     }
@@ -150,7 +150,7 @@ DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
   // ESC [ or ESC O: parameter and intermediate bytes up to a final byte.
   bool too_long = false;
   for (;;) {
-    byte = Get(decoder, next, decoder.escape_wait_ms);
+    byte = Get(decoder, next, decoder.sequence_wait_ms);
     if (byte < 0) return too_long ? DecodedKey{} : LoneEsc(decoder, seq);
     if (byte < 0x20 || byte > 0x7E) {
       // Not part of any sequence: what was read is dropped, the byte is
@@ -194,7 +194,7 @@ DecodedKey DecodeUtf8(KeyDecoder& decoder, const NextByte& next, int lead) {
     return DecodedKey{};
   }
   for (int i = 0; i < count; ++i) {
-    int byte = Get(decoder, next, decoder.escape_wait_ms);
+    int byte = Get(decoder, next, decoder.sequence_wait_ms);
     if (byte < 0) return DecodedKey{};
     if ((byte & 0xC0) != 0x80) {
       PutBack(decoder, std::string(1, static_cast<char>(byte)));

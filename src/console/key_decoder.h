@@ -38,8 +38,12 @@ struct KeyDecoder {
   std::vector<KeySequence> terminal_keys;
   // Bytes read ahead that belong to the keys after this one.
   std::string pending;
-  // How long an Esc waits for the rest of a sequence.
+  // How long an Esc waits for the next byte of a sequence: short, since a
+  // lone Esc waits that long.
   int escape_wait_ms = 40;
+  // How long a started sequence (ESC [, ESC O, a UTF-8 lead byte) waits
+  // for its rest: longer, for links that split what the terminal sent.
+  int sequence_wait_ms = 200;
 };
 
 struct DecodedKey {

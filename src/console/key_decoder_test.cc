@@ -183,6 +183,32 @@ TEST(KeyDecoder, TerminalKeysFromTerminfoComeFirst) {
   }, decoder);
 }
 
+// A lone Esc costs only the short wait; a sequence once started waits
+// longer for its rest.
+TEST(KeyDecoder, WaitsShortAfterEscAndLongerInsideASequence) {
+  struct Case {
+    std::string bytes;
+    std::vector<int> waits;
+  } cases[] = {
+      {"\x1b", {-1, 40}},
+      {"\x1b[A", {-1, 40, 200}},
+      {"\x1b[15~", {-1, 40, 200, 200, 200}},
+      {"\xc3\xa9", {-1, 200}},
+      {"a", {-1}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::vector<int> waits;
+    std::size_t at = 0;
+    NextByte next = [&](int timeout_ms) {
+      waits.push_back(timeout_ms);
+      return at < c.bytes.size() ? static_cast<unsigned char>(c.bytes[at++]) : kNoByte;
+    };
+    DecodeKey(decoder, next);
+    EXPECT_EQ(waits, c.waits) << Show(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, StopsWithTheInputAndKeepsWhatWasReadAhead) {
   KeyDecoder decoder;
   Typist typist({"\x1b" "ab"});
