@@ -64,14 +64,7 @@ struct BenchInstallation {
       WriteFile(root / "TPL" / (std::string("CALL_MID") + ext), mid);
       WriteFile(root / "TPL" / (std::string("CALL_FTR") + ext), "--\r\n");
     }
-    config.TemplatePath.Assign("TPL\\");
-    config.OutCallers.Assign("TOPCALL");
-    config.BarHiChar = 178;
-    config.BarHiFore = 9;
-    config.BarHiBack = 1;
-    config.BarLoChar = 176;
-    config.BarLoFore = 8;
-    config.BarLength = 20;
+    FillDefaults(config, "TPL\\");
     const std::string data_path = "DATA\\";
     system.bytes[kDataPathOffset] = static_cast<std::uint8_t>(data_path.size());
     std::memcpy(system.bytes + kDataPathOffset + 1, data_path.data(), data_path.size());

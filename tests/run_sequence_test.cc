@@ -96,9 +96,10 @@ TEST(RunSequence, FirstRunCreatesConfigWhateverTheCommandLine) {
     ASSERT_EQ(cfg.size(), 313u);
     EXPECT_EQ(cfg.substr(0, 11), "\x0a" "C:\\QUORVA\\");
     std::string templates = dir.path() + "/";
-    if (templates.size() <= 50)
+    if (templates.size() <= 50) {
       EXPECT_EQ(cfg.substr(51, 1 + templates.size()),
                 std::string(1, static_cast<char>(templates.size())) + templates);
+    }
   }
 }
 
@@ -140,7 +141,9 @@ TEST(RunSequence, SwitchesChooseListsInOrder) {
     EXPECT_EQ(r.out, "");
     std::string rest = AfterBanner(r.err);
     EXPECT_EQ(ProgressKinds(rest), c.kinds);
-    if (*c.kinds == '\0') EXPECT_EQ(rest, "");
+    if (*c.kinds == '\0') {
+      EXPECT_EQ(rest, "");
+    }
   }
 }
 

@@ -216,21 +216,9 @@ class TmuxPane {
 };
 
 ConfigRec SampleConfig() {
-  ConfigRec c;
-  std::memset(&c, 0, sizeof c);
+  ConfigRec c{};
+  FillDefaults(c, "C:\\BBS\\TOP\\");
   c.SysPath.Assign("/srv/bbs/");
-  c.TemplatePath.Assign("C:\\BBS\\TOP\\");
-  c.OutCallers.Assign("TOPCALL");
-  c.OutPosters.Assign("TOPPOST");
-  c.OutUploaders.Assign("TOPUL");
-  c.OutDownloaders.Assign("TOPDL");
-  c.BarHiChar = 178;
-  c.BarHiFore = 9;
-  c.BarHiBack = 1;
-  c.BarLoChar = 176;
-  c.BarLoFore = 8;
-  c.BarLoBack = 0;
-  c.BarLength = 20;
   return c;
 }
 

@@ -355,20 +355,9 @@ std::string UserRecordBytes(const SampleUser& u) {
 // ---------------------------------------------------------------- records
 
 std::string ConfigBytes() {
-  ConfigRec config;
-  std::memset(&config, 0, sizeof config);
+  ConfigRec config{};
+  FillDefaults(config, "TEMPLATES\\");
   config.SysPath.Assign("QUORVA\\");
-  config.TemplatePath.Assign("TEMPLATES\\");
-  config.OutCallers.Assign("TOPCALL");
-  config.OutPosters.Assign("TOPPOST");
-  config.OutUploaders.Assign("TOPUL");
-  config.OutDownloaders.Assign("TOPDL");
-  config.BarHiChar = 178;
-  config.BarHiFore = 9;
-  config.BarHiBack = 1;
-  config.BarLoChar = 176;
-  config.BarLoFore = 8;
-  config.BarLoBack = 0;
   config.BarLength = kBarLength;
   return std::string(reinterpret_cast<const char*>(&config), sizeof config);
 }

@@ -26,12 +26,14 @@ bool EndsInSeparator(const std::string& dir) {
 }  // namespace
 
 void DefaultConfig(ConfigRec& config) {
-  config.SysPath.Assign("C:\\QUORVA\\");
-
   std::string dir = CurrentDirectory().substr(0, 50);
   if (!EndsInSeparator(dir)) dir += kHostSeparator;
-  config.TemplatePath.Assign(dir.substr(0, 50));
+  FillDefaults(config, dir.substr(0, 50));
+}
 
+void FillDefaults(ConfigRec& config, std::string_view template_path) {
+  config.SysPath.Assign("C:\\QUORVA\\");
+  config.TemplatePath.Assign(template_path);
   config.OutCallers.Assign("TOPCALL");
   config.OutPosters.Assign("TOPPOST");
   config.OutUploaders.Assign("TOPUL");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "console/short_str.h"
 
@@ -35,6 +36,9 @@ inline constexpr char kConfigFileName[] = "ZARN_TOP.CFG";
 // The first-run defaults; the template directory is the current one with
 // one separator appended, cut to 50 characters.
 void DefaultConfig(ConfigRec& config);
+
+// The first-run defaults with a given template directory.
+void FillDefaults(ConfigRec& config, std::string_view template_path);
 
 // False when ZARN_TOP.CFG cannot be opened (any reason, nothing shown, the
 // record untouched).  A short file is fatal with 100.

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "config/field_editor.h"
+#include "config/version.h"
 #include "console/console.h"
 #include "console/text.h"
 
 namespace {
 
-constexpr char kVersion[] = "1.05";
 constexpr std::string_view kCommands = "!#ABCDQ1234567";
 
 constexpr std::uint8_t kTitleAttr = 14;   // yellow

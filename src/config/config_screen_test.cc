@@ -19,21 +19,8 @@ const std::string kPgDn = Scan(81);
 std::string Backspaces(int n) { return std::string(static_cast<std::size_t>(n), '\b'); }
 
 ConfigRec SampleConfig() {
-  ConfigRec c;
-  std::memset(&c, 0, sizeof c);
-  c.SysPath.Assign("C:\\QUORVA\\");
-  c.TemplatePath.Assign("/srv/bbs/top/");
-  c.OutCallers.Assign("TOPCALL");
-  c.OutPosters.Assign("TOPPOST");
-  c.OutUploaders.Assign("TOPUL");
-  c.OutDownloaders.Assign("TOPDL");
-  c.BarHiChar = 178;
-  c.BarHiFore = 9;
-  c.BarHiBack = 1;
-  c.BarLoChar = 176;
-  c.BarLoFore = 8;
-  c.BarLoBack = 0;
-  c.BarLength = 20;
+  ConfigRec c{};
+  FillDefaults(c, "/srv/bbs/top/");
   return c;
 }
 

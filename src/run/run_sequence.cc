@@ -6,6 +6,7 @@
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
 #include "config/config_screen.h"
+#include "config/version.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "run/command_line.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr char kVersion[] = "1.05";
 constexpr char kOwnership[] =
     "Copyright (C) 2026 The ZARN_TOP developers.  Free for every sysop.";
 static_assert(sizeof kOwnership - 1 <= 79, "the notice must fit one row");

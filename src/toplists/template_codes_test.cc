@@ -8,15 +8,8 @@
 namespace {
 
 ConfigRec DefaultBars() {
-  ConfigRec config;
-  std::memset(&config, 0, sizeof config);
-  config.BarHiChar = 178;
-  config.BarHiFore = 9;
-  config.BarHiBack = 1;
-  config.BarLoChar = 176;
-  config.BarLoFore = 8;
-  config.BarLoBack = 0;
-  config.BarLength = 20;
+  ConfigRec config{};
+  FillDefaults(config, "");
   return config;
 }
 

@@ -4,19 +4,8 @@
 
 ConfigRec FixtureConfig(std::string_view sys_path, std::string_view template_path) {
   ConfigRec config{};
+  FillDefaults(config, template_path);
   config.SysPath.Assign(sys_path);
-  config.TemplatePath.Assign(template_path);
-  config.OutCallers.Assign("TOPCALL");
-  config.OutPosters.Assign("TOPPOST");
-  config.OutUploaders.Assign("TOPUL");
-  config.OutDownloaders.Assign("TOPDL");
-  config.BarHiChar = 178;
-  config.BarHiFore = 9;
-  config.BarHiBack = 1;
-  config.BarLoChar = 176;
-  config.BarLoFore = 8;
-  config.BarLoBack = 0;
-  config.BarLength = 20;
   return config;
 }
 
