@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -205,6 +207,9 @@ struct StoreCase {
   std::string keys;  // ends with a save
   std::function<void(ConfigRec&)> change;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigScreenStore : public ConfigScreenTest,
                           public testing::WithParamInterface<StoreCase> {};

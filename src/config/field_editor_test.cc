@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 
@@ -42,6 +44,9 @@ struct EditCase {
   std::string keys;
   std::string expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditFieldResult : public testing::TestWithParam<EditCase> {};
 
@@ -116,6 +121,9 @@ struct DrawCase {
   std::string cells;     // the field as last drawn
   int cursor_offset;     // cursor column - field column
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class EditFieldDrawing : public testing::TestWithParam<DrawCase> {};
 

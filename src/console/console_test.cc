@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -56,6 +58,9 @@ struct ControlCase {
   std::string row1, row2;    // rows 1 and 2 afterwards
   int bells;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleControlBytes : public testing::TestWithParam<ControlCase> {};
 
