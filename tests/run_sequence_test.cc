@@ -257,4 +257,27 @@ TEST(RunSequence, FullDiskOnFirstRunFailsWith101AndLeavesNoFile) {
   EXPECT_EQ(dir.Read("listing"), "fill\n");  // no ZARN_TOP.CFG, no temporary file
 }
 
+// Without a terminal the keys come from standard input; its end while the
+// screen waits acts as Ctrl-Break: "^C" and a line end, status 255, and
+// nothing saved.
+TEST(RunSequence, EndOfInputAtTheScreenActsAsCtrlBreak) {
+  {
+    TempDir dir;
+    ProgramResult r = RunZarnTop(dir.path(), {}, "");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    ASSERT_GE(r.err.size(), 3u);
+    EXPECT_EQ(r.err.substr(r.err.size() - 3), "^C\n");
+    EXPECT_FALSE(dir.Exists("ZARN_TOP.CFG"));
+  }
+  {
+    Installation inst;
+    const std::string old = inst.dir.Read("ZARN_TOP.CFG");
+    ProgramResult r = inst.Run({"-CONFIG"}, "7!abc");  // edits, never Q
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err.substr(r.err.size() - 3), "^C\n");
+    EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), old);
+  }
+}
+
 }  // namespace
