@@ -388,6 +388,45 @@ TEST_F(ScreenInTmux, EditsADirectoryAColourAndTheLengthThenPgDnSaves) {
   EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
 }
 
+// Ctrl-G and Ctrl-J typed into the character fields are stored as bytes 7
+// and 10, and act when their rows are drawn: the bell shows nothing, the
+// line feed moves everything after it down (the example bar's ten of them
+// scroll the screen by eight rows), while the editors keep their rows.
+TEST_F(ScreenInTmux, ControlBytesTypedIntoTheCharacterFields) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"));
+  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+
+  pane.Type("1");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Attr(32, 11) == 0x78; }));
+  pane.Keys("BSpace C-g Enter");
+  ASSERT_TRUE(pane.WaitForRow(11, "1. Bar Graph Hi Character    :")) << pane.History();
+  EXPECT_EQ(pane.Row(20), Repeat(kLightShade, 10));
+
+  pane.Type("4");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Attr(32, 14) == 0x78; }));
+  pane.Keys("C-j Enter");
+  ASSERT_TRUE(pane.WaitForRow(1, "D. Top 10 Downloaders File : TOPDL")) << pane.History();
+  EXPECT_EQ(pane.Row(6), "4. Bar Graph Lo Character    :");
+  EXPECT_EQ(pane.Row(7), "");
+  EXPECT_EQ(pane.Row(8), "5. Bar Graph Lo Color (Fore) : 8");
+  EXPECT_EQ(pane.Row(12), "Example Bar Graph:");
+  EXPECT_EQ(pane.Row(25), kPrompt.substr(0, kPrompt.size() - 1));
+
+  // The editor of item 4 still opens on row 14; an empty result keeps 10.
+  pane.Type("4");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Attr(32, 14) == 0x78; })) << pane.History();
+  pane.Keys("Escape");
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
+  ConfigRec expected = SampleConfig();
+  expected.BarHiChar = 7;
+  expected.BarLoChar = 10;
+  EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
+}
+
 // Ctrl-C at the prompt and inside an editor: "^C", status 255, nothing
 // saved, and the shell's terminal modes as they were before.
 TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {

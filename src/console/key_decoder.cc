@@ -218,8 +218,6 @@ DecodedKey DecodeKey(KeyDecoder& decoder, const NextByte& next) {
       key = DecodeEscape(decoder, next);
     } else if (byte == 127 || byte == 8) {
       key.codes = "\b";  // Backspace, whichever the terminal sends
-    } else if (byte == 10) {
-      key.codes = "\r";  // Enter from a terminal that sends LF
     } else if (byte == 0) {
       // Ctrl-Space: a lone 0 would be taken for the start of a scan code.
     } else if (byte < 128) {

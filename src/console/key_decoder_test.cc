@@ -87,7 +87,7 @@ TEST(KeyDecoder, CharacterKeysAsThemselves) {
       {{"aZ 1~"}, "aZ 1~"},
       {{"\t\x03\x01\x1a"}, "\t\x03\x01\x1a"},
       {{"\r"}, "\r"},
-      {{"\n"}, "\r"},      // Enter from terminals that send LF
+      {{"\n"}, "\n"},      // Ctrl-J, a character of its own (Enter sends CR)
       {{"\x7f"}, "\b"},    // Backspace as most terminals send it
       {{"\b"}, "\b"},
       {{std::string("a\0b", 3)}, "ab"},  // a bare 0 would pass for a scan code
