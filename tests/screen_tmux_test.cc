@@ -475,6 +475,28 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
   }
 }
 
+// A save that fails ends the run through the run-time error exit, from key
+// mode: the error line and its status, and the shell's modes back.
+TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
+  ASSERT_EQ(Shell("mkdir " + Quote(dir_.File(kConfigFileName))), 0);  // cannot be replaced
+  TmuxPane pane(dir_.path(), "env -u ENV PS1='sh> ' sh -i");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(1) == "sh>"; })) << pane.History();
+  pane.Type("stty -g > modes_before; " + Quote(ZarnTopBinary()) +
+            "; echo status=$?; stty -g > modes_after");
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+  pane.Type("q");
+  ASSERT_TRUE(pane.WaitFor([&] {
+    return pane.History().find("\nstatus=5") != std::string::npos;
+  })) << pane.History();
+  EXPECT_NE(pane.History().find("\nRuntime error 005 at "), std::string::npos)
+      << pane.History();
+  ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));
+  EXPECT_FALSE(dir_.Read("modes_before").empty());
+  EXPECT_EQ(dir_.Read("modes_after"), dir_.Read("modes_before"));
+}
+
 TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 60, 20);
