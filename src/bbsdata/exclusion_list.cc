@@ -35,6 +35,10 @@ void LoadExclusionFile(ExclusionList& list) {
       RunError(code, FileStep::kExcludeRead);
     if (got == 0) break;
     ScanExclusionBytes(scan, std::string_view(buffer, got), texts);
+    // Into the set buffer by buffer: memory follows the distinct names,
+    // not the number of lines (a file of blank lines is one empty text).
+    list.texts.insert(texts.begin(), texts.end());
+    texts.clear();
   }
   FinishExclusionScan(scan, texts);
   if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
