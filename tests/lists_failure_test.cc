@@ -2,7 +2,11 @@
 // code, and bulletins that stay as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,6 +147,36 @@ TEST(ListsFailure, UnopenableTemplateAndExclusionFileCountAsAbsent) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "A" + std::string(29, ' '));
+}
+
+// /proc/self/mem opens like a file and fails every read at offset 0 with
+// EIO: a text file that breaks after a successful open.
+bool ProcMemFailsReads() {
+  int fd = ::open("/proc/self/mem", O_RDONLY);
+  if (fd < 0) return false;
+  char b;
+  bool eio = ::read(fd, &b, 1) < 0 && errno == EIO;
+  ::close(fd);
+  return eio;
+}
+
+TEST(ListsFailure, ReadErrorAfterTheOpenIsFatalAndKeepsTheBulletin) {
+  if (!ProcMemFailsReads()) GTEST_SKIP() << "needs /proc/self/mem failing reads with EIO";
+  for (const char* broken : {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC", "TPL/CALL_MID.ASC"}) {
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1}});
+    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    inst.dir.Write("TOPCALL.ASC", "old bulletin");
+    std::filesystem::remove(inst.dir.File(broken));
+    std::filesystem::create_symlink("/proc/self/mem", inst.dir.File(broken));
+    ProgramResult r = inst.Run({"-TOPCALL", "-TOPPOST"});
+    EXPECT_EQ(r.status, 161) << broken;  // EIO on a read
+    EXPECT_TRUE(IsRunErrorLine(r.out, 161)) << broken << ": " << r.out;
+    EXPECT_EQ(AfterBanner(r.err), kCallersLine) << broken;
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin") << broken;
+    std::filesystem::remove(inst.dir.File(broken));
+    EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ASC ZARN_TOP.CFG ") << broken;
+  }
 }
 
 }  // namespace
