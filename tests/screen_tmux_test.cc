@@ -167,15 +167,19 @@ class TmuxPane {
 
   // Named keys (Enter, BSpace, NPage, F7, C-c ...).
   void Keys(const std::string& names) { Tmux("send-keys -t 0 " + names); }
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
   // Characters typed as they are.
   void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
 
+  // The pane's rows, at least 25 of them.
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     std::stringstream ss(Tmux("capture-pane -p -t 0"));
     std::string line;
     while (std::getline(ss, line)) rows.push_back(line);
-    rows.resize(25);
+    if (rows.size() < 25) rows.resize(25);
     return rows;
   }
   std::string Row(int row) { return Rows()[static_cast<std::size_t>(row - 1)]; }
@@ -495,6 +499,38 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
   ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));
   EXPECT_FALSE(dir_.Read("modes_before").empty());
   EXPECT_EQ(dir_.Read("modes_after"), dir_.Read("modes_before"));
+}
+
+// A resize repaints the screen: shrunk below 25 rows the prompt stays on the
+// last row with the cursor after it; grown again, the terminal shows the
+// 80x25 screen and nothing else, whatever it kept or rewrapped meanwhile.
+TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"));
+  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+  const std::vector<std::string> full = pane.Rows();
+
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.WaitForRow(20, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(19), "Example Bar Graph:");
+  EXPECT_EQ(pane.Cursor(), std::make_pair(25, 20));
+
+  pane.Resize(100, 30);
+  ASSERT_TRUE(pane.WaitFor([&] {
+    std::vector<std::string> rows = pane.Rows();
+    return rows.size() == 30 && rows[21] == full[21];
+  })) << pane.History();
+  std::vector<std::string> rows = pane.Rows();
+  for (int row = 1; row <= 30; ++row)
+    EXPECT_EQ(rows[row - 1], row <= 25 ? full[row - 1] : "") << "row " << row;
+  EXPECT_EQ(pane.Cursor(), std::make_pair(25, 22));
+
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
 }
 
 TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {

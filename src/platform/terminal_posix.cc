@@ -287,8 +287,11 @@ class TerminalDevice : public ConsoleDevice {
     if (!g_repaint) return;
     g_repaint = 0;
     if (!anchored_) return;  // the rows are the shell's too; left alone
-    attr_ = -1;
     tcol_ = trow_ = -1;  // unknown: the next move is absolute
+    // A resized terminal may have kept or rewrapped text outside the
+    // 80x25 area.
+    out_ += "\x1b[0m\x1b[2J";
+    attr_ = -1;
     Repaint(model);
     MoveTo(model.column, model.row);
   }
@@ -349,11 +352,21 @@ class TerminalDevice : public ConsoleDevice {
     trow_ = row;
   }
 
+  // On a terminal of fewer rows every row from its last one on lands on
+  // that last row; the cursor's row is the one left there (the prompt), as
+  // when the rows were written one after the other.
   void Repaint(const ScreenModel& model) {
-    for (int r = 1; r <= kScreenRows; ++r) {
-      MoveTo(1, r);
-      for (int c = 1; c <= kScreenColumns; ++c) Put(model.cells[r - 1][c - 1]);
-    }
+    int shown = kScreenRows;
+    int columns = 0;
+    int rows = 0;
+    if (TerminalSize(columns, rows) && rows < kScreenRows) shown = rows;
+    for (int r = 1; r < shown; ++r) PaintRow(model, r);
+    PaintRow(model, model.row > shown ? model.row : shown);
+  }
+
+  void PaintRow(const ScreenModel& model, int row) {
+    MoveTo(1, row);
+    for (int c = 1; c <= kScreenColumns; ++c) Put(model.cells[row - 1][c - 1]);
   }
 
   int fd_;
