@@ -516,7 +516,7 @@ TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
       << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(19), "Example Bar Graph:");
-  EXPECT_EQ(pane.Cursor(), std::make_pair(25, 20));
+  EXPECT_TRUE(pane.WaitFor([&] { return pane.Cursor() == std::make_pair(25, 20); }));
 
   pane.Resize(100, 30);
   ASSERT_TRUE(pane.WaitFor([&] {
@@ -526,7 +526,7 @@ TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
   std::vector<std::string> rows = pane.Rows();
   for (int row = 1; row <= 30; ++row)
     EXPECT_EQ(rows[row - 1], row <= 25 ? full[row - 1] : "") << "row " << row;
-  EXPECT_EQ(pane.Cursor(), std::make_pair(25, 22));
+  EXPECT_TRUE(pane.WaitFor([&] { return pane.Cursor() == std::make_pair(25, 22); }));
 
   pane.Type("q");
   ASSERT_TRUE(WaitForExit(pane));
