@@ -1,12 +1,11 @@
 #include "platform/run_error.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/exit_hooks.h"
+#include "platform/standard_output.h"
 
 namespace {
 
@@ -72,12 +71,7 @@ void RunError(int code, FileStep step) {
   RunExitHooks();
   char buf[64];
   std::size_t n = FormatRunErrorLine(code, step, buf, sizeof buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::write(STDOUT_FILENO, buf + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
-  ::_exit(code);
+  WriteStandardOutput(buf, n);
+  // No atexit handlers: the hooks have run, and nothing else may write.
+  std::_Exit(code);
 }

@@ -1,0 +1,55 @@
+// Windows error numbers are the DOS ones for everything DOS knew; the
+// critical errors of the disk and the later Windows numbers are mapped to
+// the codes a DOS program reports.
+#include "platform/dos_file.h"
+#include "platform/win32_handle.h"
+
+namespace {
+
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskFull = 101;
+constexpr int kDriveNotReady = 152;
+constexpr int kWriteFault = 160;
+constexpr int kReadFault = 161;
+constexpr int kGeneralFailure = 162;
+// The last of the DOS extended error numbers; later ones are Windows'.
+constexpr DWORD kLastDosError = 88;
+
+bool ChangesTheDisk(FileOp op) { return op != FileOp::kOpen && op != FileOp::kRead; }
+
+}  // namespace
+
+int DosErrorFor(int host_errno, FileOp op, const std::string&) {
+  DWORD err = static_cast<DWORD>(host_errno);
+  switch (err) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_NOT_ENOUGH_QUOTA:
+      // A close completes the writes before it, as on a write.
+      return (op == FileOp::kWrite || op == FileOp::kClose) ? kDiskFull : kGeneralFailure;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kPathNotFound;
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return kAccessDenied;
+    case ERROR_IO_DEVICE:
+      return ChangesTheDisk(op) ? kWriteFault : kReadFault;
+    case ERROR_NO_MEDIA_IN_DRIVE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_UNRECOGNIZED_MEDIA:
+      return kDriveNotReady;
+    default:
+      break;
+  }
+  // The critical errors 19 (write protect) to 31 (general failure) are
+  // reported as 150 to 162, as a DOS program reports them.
+  if (err >= ERROR_WRITE_PROTECT && err <= ERROR_GEN_FAILURE)
+    return static_cast<int>(err) + 131;
+  if (err >= 1 && err <= kLastDosError) return static_cast<int>(err);
+  return kGeneralFailure;
+}

@@ -1,0 +1,100 @@
+// Opening, reading, closing and deleting DOS files on Windows.
+#include <climits>
+
+#include "platform/dos_file.h"
+#include "platform/win32_handle.h"
+
+namespace {
+
+int LastError(FileOp op, const std::string& path = std::string()) {
+  return DosErrorFor(static_cast<int>(GetLastError()), op, path);
+}
+
+// Opens an existing file, deny none; a directory is refused with 5 as DOS
+// refuses it.
+int OpenExisting(std::string_view dos_name, DWORD access, DosFile& file) {
+  std::string path = HostPath(dos_name);
+  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError(FileOp::kOpen, path);
+  int fd = FdOf(h);
+  if (fd < 0) {
+    CloseHandle(h);
+    return DosErrorFor(ERROR_TOO_MANY_OPEN_FILES, FileOp::kOpen, path);
+  }
+  file.fd = fd;
+  return 0;
+}
+
+}  // namespace
+
+// Read and write, deny none: a file that may not be written (read-only,
+// no right to write) cannot be opened at all.
+int OpenRecordFile(std::string_view dos_name, DosFile& file) {
+  return OpenExisting(dos_name, GENERIC_READ | GENERIC_WRITE, file);
+}
+
+int OpenTextFile(std::string_view dos_name, DosFile& file) {
+  return OpenExisting(dos_name, GENERIC_READ, file);
+}
+
+int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  char* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    std::size_t left = count - got;
+    DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD n = 0;
+    if (!::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, nullptr)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError(FileOp::kRead);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
+
+int AtEndOfFile(DosFile& file, bool& at_end) {
+  at_end = false;
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER pos{};
+  LARGE_INTEGER size{};
+  HANDLE h = HandleOf(file.fd);
+  if (!SetFilePointerEx(h, zero, &pos, FILE_CURRENT)) return LastError(FileOp::kRead);
+  if (!GetFileSizeEx(h, &size)) return LastError(FileOp::kRead);
+  at_end = pos.QuadPart >= size.QuadPart;
+  return 0;
+}
+
+int CloseFile(DosFile& file) {
+  int fd = file.fd;
+  file.fd = -1;
+  if (fd < 0) return DosErrorFor(ERROR_INVALID_HANDLE, FileOp::kClose, std::string());
+  if (!CloseHandle(HandleOf(fd))) return LastError(FileOp::kClose);
+  return 0;
+}
+
+int DeleteFile(std::string_view dos_name) {
+  std::string path = HostPath(dos_name);
+  // Only files are deleted, as on DOS.
+  DWORD attrs = GetFileAttributesA(path.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+    return DosErrorFor(ERROR_ACCESS_DENIED, FileOp::kDelete, path);
+  if (!DeleteFileA(path.c_str())) return LastError(FileOp::kDelete, path);
+  return 0;
+}
+
+std::string CurrentDirectory() {
+  UseOemFileNames();
+  std::string dir(MAX_PATH, '\0');
+  for (;;) {
+    DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(dir.size()), dir.data());
+    if (n == 0) return ".";
+    if (n < dir.size()) {
+      dir.resize(n);
+      return dir;
+    }
+    dir.resize(n);  // n is the size needed, its terminating zero included
+  }
+}
