@@ -1,0 +1,134 @@
+// Files the program may not write, a full disk under the configuration
+// screen's save, and the BBS's own files across every kind of run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "faults_fixture.h"
+
+namespace {
+
+const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
+const char kQuorvaError[] =
+    "ERROR: Unable to find QUORVA.DAT.\n"
+    "\n"
+    "Make sure the path to QUORVA.DAT in the configuration is set\n"
+    "correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.\n";
+
+TEST(FaultsDisk, FullDiskWhileTheScreenSavesKeepsThePreviousConfig) {
+  TempDir dir;
+  SmallDisk disk(dir.File("disk"));
+  if (!disk.ok()) GTEST_SKIP() << "needs root and a tmpfs mount for a full disk";
+  const std::string old = ConfigBytes(FixtureConfig("BBS\\", "TPL\\"));
+  dir.Write("disk/ZARN_TOP.CFG", old);
+  disk.Fill();
+  // The keys come from standard input: a colour edit, then Q saves.
+  ProgramResult r = RunZarnTop(dir.File("disk"), {"-CONFIG"}, "2\r7Q");
+  EXPECT_EQ(r.status, 101) << r.out;
+  EXPECT_TRUE(IsRunErrorLine(r.out, 101)) << r.out;
+  EXPECT_EQ(dir.Read("disk/ZARN_TOP.CFG"), old);
+  EXPECT_EQ(Listing(dir.File("disk")), "ZARN_TOP.CFG fill ");
+}
+
+// Runs as nobody, the way a sysop without root privileges would.
+const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                            "--clear-groups"};
+
+TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
+  if (!RunningAsRoot() || Shell("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+  struct Case {
+    const char* what;
+    std::string read_only;   // made 0444; "." is the run folder (0555)
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string after_banner;  // the console text after the banner, or the
+                               // start of it for the screen
+  };
+  const Case cases[] = {
+      {"ZARN_TOP.CFG: first run, the save refused", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
+      {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5, kQuorvaError},
+      {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5, kCallersLine},
+      {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5, kCallersLine},
+      {"the run folder", ".", {"-TOPCALL"}, "", 5, kCallersLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1}});
+    inst.WriteTemplates("CALL", "", "|U1", "");
+    inst.dir.Write("TOPCALL.ASC", "old bulletin");
+    const std::string cfg = inst.dir.Read("ZARN_TOP.CFG");
+    // Everything readable by all and writable by the user, but the one.
+    ASSERT_EQ(Shell("chown -R nobody:nogroup '" + inst.dir.path() + "' && chmod 0755 '" +
+                    inst.dir.path() + "'"), 0);
+    ASSERT_EQ(::chmod(inst.dir.File(c.read_only).c_str(), c.read_only == "." ? 0555 : 0444), 0);
+    BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT")});
+    ProgramResult r = RunZarnTop(inst.dir.path(), c.args, c.input, kAsNobody);
+    kept.Check(c.what);
+    ::chmod(inst.dir.path().c_str(), 0755);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_TRUE(IsRunErrorLine(r.out, c.status) || (c.after_banner == kQuorvaError && r.out.empty()))
+        << r.out;
+    std::size_t banner_end = r.err.find("\n\n", 1);
+    std::string after = banner_end == std::string::npos ? "" : r.err.substr(banner_end + 2);
+    if (!c.after_banner.empty()) {
+      EXPECT_EQ(after, c.after_banner);
+    }
+    EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), cfg);
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin");
+    EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+  }
+}
+
+TEST(FaultsBbsFiles, EveryKindOfRunLeavesThemAlone) {
+  // QUORVA.DAT and USERS.DAT keep their bytes and modification times
+  // whatever the run does: usage, all lists, the screen saved or broken
+  // off, a list whose templates are missing, a cut record, a bulletin that
+  // cannot be written.
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::function<void(ListsInstallation&)> prepare;
+    int status;
+  };
+  const Case cases[] = {
+      {"usage", {}, "", nullptr, 0},
+      {"all lists", {"-ALL"}, "", nullptr, 0},
+      {"each list twice", {"-TOPDL", "-TOPUL", "-TOPPOST", "-TOPCALL", "-ALL"}, "", nullptr, 0},
+      {"screen saved", {"-CONFIG"}, "7Q", nullptr, 0},
+      {"screen broken off", {"-CONFIG"}, "7", nullptr, 255},
+      {"first run", {"-ALL"}, "Q",
+       [](ListsInstallation& i) { std::filesystem::remove(i.dir.File("ZARN_TOP.CFG")); }, 0},
+      {"no templates", {"-ALL"}, "",
+       [](ListsInstallation& i) { std::filesystem::remove_all(i.dir.File("TPL")); }, 0},
+      {"excluded users", {"-ALL"}, "",
+       [](ListsInstallation& i) { i.dir.Write("EXCLUDE.DAT", "a\r\nb\r\n"); }, 0},
+      {"a cut record", {"-ALL"}, "",
+       [](ListsInstallation& i) { i.dir.Write("DATA/USERS.DAT", UsersBytes({{.name = "A"}}) + "cut"); }, 100},
+      {"bulletin folder missing", {"-ALL"}, "",
+       [](ListsInstallation& i) {
+         i.config.OutCallers.Assign("NODIR\\TOPCALL");
+         i.WriteConfig();
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1, .posts = 2}, {.name = "B", .uploads = 3, .downloads = 4}});
+    for (const char* key : {"CALL", "POST", "UL", "DL"}) inst.WriteTemplates(key, "h", "|U1|N1|P1|G1", "f");
+    if (c.prepare) c.prepare(inst);
+    ProgramResult r = RunKeepingBbsFiles(inst, c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << r.out;
+  }
+}
+
+}  // namespace
