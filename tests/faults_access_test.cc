@@ -87,6 +87,27 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
   }
 }
 
+TEST(FaultsAccess, ImmutableTextFilesAreStillRead) {
+  // Templates and EXCLUDE.DAT are opened for reading only, so files that
+  // may not be written are read as usual.
+  ListsInstallation inst;
+  inst.WriteUsers({{.name = "A", .calls = 1}, {.name = "B", .calls = 2}});
+  inst.WriteTemplates("CALL", "h", "|U1", "f");
+  inst.dir.Write("EXCLUDE.DAT", "b\r\n");
+  const std::vector<std::string> files = {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC", "TPL/CALL_MID.ASC",
+                                          "TPL/CALL_FTR.ASC"};
+  for (const std::string& f : files) {
+    if (!MakeImmutable(inst.dir.File(f))) {
+      for (const std::string& g : files) ClearImmutable(inst.dir.File(g));
+      GTEST_SKIP() << "needs root and chattr +i";
+    }
+  }
+  ProgramResult r = RunKeepingBbsFiles(inst, {"-TOPCALL"});
+  for (const std::string& f : files) ClearImmutable(inst.dir.File(f));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");
+}
+
 TEST(FaultsBbsFiles, EveryKindOfRunLeavesThemAlone) {
   // QUORVA.DAT and USERS.DAT keep their bytes and modification times
   // whatever the run does: usage, all lists, the screen saved or broken
