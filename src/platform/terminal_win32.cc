@@ -63,6 +63,10 @@ class ConsoleWindowDevice : public ConsoleDevice {
 
   void Glyph(const ScreenModel& model, int column, int row) override {
     Store(model, column, row, 1);
+    // The cursor steps on; past column 80 the wrap that follows moves it.
+    cursor_column_ = column < kScreenColumns ? column + 1 : kScreenColumns;
+    cursor_row_ = row;
+    cursor_moved_ = true;
   }
 
   void Moved(const ScreenModel& model, CursorMotion, bool scrolled) override {

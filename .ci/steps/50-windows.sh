@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Windows build: ZARN_TOP.EXE cross-compiled with mingw-w64, its unit
+# tests run under wine, and the sample BBS's eight bulletins made by
+# ZARN_TOP.EXE -ALL compared byte for byte with those of the Linux build.
+set -euo pipefail
+root=$PWD
+jobs=$(nproc)
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+# The program and its unit tests; the helper tools are for Linux.
+cmake --build build-windows -j"$jobs" --target zarn_top zarn_unit_tests >/dev/null
+cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-windows-ref -j"$jobs" --target zarn_top >/dev/null
+
+# wine's server and prefix first, their output away, or ctest stalls.
+export WINEPREFIX="$root/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1
+wineboot --init >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+# The console API needs a terminal: script gives the tests a pseudo-terminal.
+# ctest's own output stays on it too: wine shows its console there only
+# while standard error is a terminal.  The processes on one terminal share
+# its console, so the tests of the console itself run one at a time, after
+# the others.
+console_tests="ConsoleInput|ConsoleScreenBuffer"
+run_ctest() {  # log, ctest arguments
+  local log=$1; shift
+  script -qec "ctest --test-dir build-windows --output-on-failure $*; echo \$? >$log.status" \
+    /dev/null </dev/null | tr -d '\r' | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' >"$log"
+  grep -E "tests passed|\(Failed\)|\(Timeout\)" "$log" || true
+  [ "$(cat "$log.status")" = 0 ] || { tail -n 60 "$log"; exit 1; }
+}
+run_ctest build-windows/ctest.log -j"$jobs" -E "'$console_tests'"
+run_ctest build-windows/ctest-console.log -j1 -R "'$console_tests'"
+
+work="$root/build-windows/e2e"
+fail=0
+# Same files, same status, same standard output on both hosts; "console"
+# runs the Windows program on a console, "plain" without one.
+compare_run() {
+  local name=$1; shift
+  rm -rf "$work/$name"
+  mkdir -p "$work/$name"
+  cp -r examples/sample-bbs "$work/$name/linux"
+  cp -r examples/sample-bbs "$work/$name/windows"
+  "$@" "$work/$name/linux" "$work/$name/windows"
+  local linux_status windows_status
+  linux_status=$(cat "$work/$name/linux.status")
+  windows_status=$(cat "$work/$name/windows.status")
+  if [ "$linux_status" != "$windows_status" ]; then
+    echo "$name: exit status $windows_status on Windows, $linux_status on Linux"; fail=1
+  fi
+  if ! cmp -s "$work/$name/linux.out" "$work/$name/windows.out"; then
+    echo "$name: standard output differs"; fail=1
+  fi
+  if ! diff -r "$work/$name/linux" "$work/$name/windows" >/dev/null; then
+    echo "$name: files differ:"; diff -rq "$work/$name/linux" "$work/$name/windows" || true; fail=1
+  fi
+}
+
+run_linux() {  # dir args...
+  local dir=$1; shift
+  set +e
+  (cd "$dir" && "$root/build-windows-ref/zarn_top" "$@" </dev/null >"$dir.out" 2>"$dir.err")
+  echo $? >"$dir.status"
+  set -e
+}
+
+all_on_console() {
+  run_linux "$1" -ALL
+  set +e
+  (cd "$2" && script -qec "wine '$root/build-windows/ZARN_TOP.EXE' -ALL >'$2.out' 2>'$2.err'; echo \$? >'$2.status'" \
+     /dev/null </dev/null >/dev/null)
+  set -e
+  # On a console nothing goes to standard error.
+  if [ -s "$2.err" ]; then echo "console: messages went to standard error"; fail=1; fi
+}
+
+all_without_console() {
+  run_linux "$1" -ALL
+  set +e
+  (cd "$2" && wine "$root/build-windows/ZARN_TOP.EXE" -ALL </dev/null >"$2.out" 2>"$2.err")
+  echo $? >"$2.status"
+  set -e
+  if ! cmp -s "$1.err" "$2.err"; then echo "plain: messages on standard error differ"; fail=1; fi
+}
+
+# QUORVA.DAT's directory missing: its error lines and status 3.
+missing_system_dir() {
+  rm -rf "$1/QUORVA" "$2/QUORVA"
+  all_without_console "$1" "$2"
+}
+
+# USERS.DAT missing: the run-time error line on standard output.
+missing_user_file() {
+  rm -f "$1/QUORVA/DATA/USERS.DAT" "$2/QUORVA/DATA/USERS.DAT"
+  all_without_console "$1" "$2"
+}
+
+compare_run console all_on_console
+compare_run plain all_without_console
+compare_run nosysdir missing_system_dir
+compare_run nousers missing_user_file
+for f in TOPCALL TOPPOST TOPUL TOPDL; do
+  for e in ASC ANS; do
+    [ -s "$work/console/windows/$f.$e" ] || { echo "no $f.$e from ZARN_TOP.EXE"; fail=1; }
+  done
+done
+[ "$fail" = 0 ] && echo "Windows: the eight bulletins are the Linux build's, byte for byte"
+exit "$fail"

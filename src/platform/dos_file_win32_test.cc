@@ -1,0 +1,164 @@
+// The DOS file services on Windows: Windows error numbers as DOS numbers,
+// deny-none opens, the replace through a temporary file, and the current
+// directory as the default template directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/config_rec.h"
+#include "platform/dos_file.h"
+#include "platform/win32_handle.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(DosErrorForWindows, NumbersDosKnewPassAndTheRestAreMapped) {
+  struct Row {
+    DWORD err;
+    FileOp op;
+    int dos;
+  } rows[] = {
+      {ERROR_FILE_NOT_FOUND, FileOp::kOpen, 2},
+      {ERROR_PATH_NOT_FOUND, FileOp::kOpen, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, FileOp::kOpen, 4},
+      {ERROR_ACCESS_DENIED, FileOp::kCreate, 5},
+      {ERROR_SHARING_VIOLATION, FileOp::kOpen, 32},
+      {ERROR_DISK_FULL, FileOp::kWrite, 101},
+      {ERROR_HANDLE_DISK_FULL, FileOp::kWrite, 101},
+      {ERROR_DISK_FULL, FileOp::kClose, 101},
+      {ERROR_DISK_FULL, FileOp::kCreate, 162},
+      {ERROR_WRITE_PROTECT, FileOp::kWrite, 150},
+      {ERROR_NOT_READY, FileOp::kOpen, 152},
+      {ERROR_WRITE_FAULT, FileOp::kWrite, 160},
+      {ERROR_READ_FAULT, FileOp::kRead, 161},
+      {ERROR_GEN_FAILURE, FileOp::kRead, 162},
+      {ERROR_INVALID_NAME, FileOp::kOpen, 3},
+      {ERROR_DIRECTORY, FileOp::kOpen, 3},
+      {ERROR_IO_DEVICE, FileOp::kRead, 161},
+      {ERROR_IO_DEVICE, FileOp::kWrite, 160},
+      {ERROR_NO_MEDIA_IN_DRIVE, FileOp::kOpen, 152},
+      {ERROR_INVALID_FUNCTION, FileOp::kRead, 1},
+      {ERROR_ALREADY_EXISTS, FileOp::kCreate, 162},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(DosErrorFor(static_cast<int>(r.err), r.op, std::string()), r.dos) << "error " << r.err;
+}
+
+class WindowsFiles : public ::testing::Test {
+ protected:
+  // DOS names with backslashes, as the configuration holds them.
+  std::string Dos(const std::string& name) {
+    std::string path = dir_.path() + "\\" + name;
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST_F(WindowsFiles, OpenErrorsAreDosNumbers) {
+  dir_.Write("SUB/USERS.DAT", "x");
+  DosFile file;
+  EXPECT_EQ(OpenRecordFile(Dos("SUB\\MISSING.DAT"), file), 2);
+  EXPECT_EQ(OpenRecordFile(Dos("NODIR\\USERS.DAT"), file), 3);
+  EXPECT_EQ(OpenTextFile(Dos("SUB"), file), 5);
+  EXPECT_EQ(file.fd, -1);
+  // Names are case-blind, as on DOS.
+  ASSERT_EQ(OpenTextFile(Dos("sub\\users.dat"), file), 0);
+  EXPECT_EQ(CloseFile(file), 0);
+}
+
+TEST_F(WindowsFiles, RecordFileOpensDenyNoneBesideTheBbs) {
+  dir_.Write("USERS.DAT", "abcdef");
+  // The BBS has the file open for reading and writing, sharing both.
+  HANDLE bbs = CreateFileA(Dos("USERS.DAT").c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(bbs, INVALID_HANDLE_VALUE);
+  DosFile file;
+  ASSERT_EQ(OpenRecordFile(Dos("USERS.DAT"), file), 0);
+  char buf[8];
+  std::size_t got = 0;
+  bool at_end = true;
+  EXPECT_EQ(AtEndOfFile(file, at_end), 0);
+  EXPECT_FALSE(at_end);
+  EXPECT_EQ(ReadFile(file, buf, sizeof buf, got), 0);
+  EXPECT_EQ(std::string(buf, got), "abcdef");
+  EXPECT_EQ(AtEndOfFile(file, at_end), 0);
+  EXPECT_TRUE(at_end);
+  EXPECT_EQ(CloseFile(file), 0);
+  CloseHandle(bbs);
+
+  // A read-only file may not be opened for writing, as on DOS.
+  ASSERT_TRUE(SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileA(Dos("USERS.DAT").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this host opens read-only files for writing (wine run as root)";
+  }
+  EXPECT_EQ(OpenRecordFile(Dos("USERS.DAT"), file), 5);
+  EXPECT_EQ(OpenTextFile(Dos("USERS.DAT"), file), 0);
+  CloseFile(file);
+  SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFiles, OutputReplacesOnlyWhenCommitted) {
+  dir_.Write("TOPCALL.ANS", "old");
+  OutputFile out;
+  ASSERT_EQ(CreateOutput(Dos("TOPCALL.ANS"), out), 0);
+  ASSERT_EQ(WriteOutput(out, "new bytes\r\n", 11), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ANS"), "old");  // the BBS still shows the old one
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ANS"), "new bytes\r\n");
+
+  ASSERT_EQ(CreateOutput(Dos("TOPCALL.ANS"), out), 0);
+  ASSERT_EQ(WriteOutput(out, "half", 4), 0);
+  AbandonOutput(out);
+  EXPECT_EQ(dir_.Read("TOPCALL.ANS"), "new bytes\r\n");
+
+  // Nothing but the bulletin is left in the directory.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+
+  ASSERT_EQ(CreateOutput(Dos("TOPPOST.ASC"), out), 0);  // a new file
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_TRUE(dir_.Exists("TOPPOST.ASC"));
+  EXPECT_EQ(CreateOutput(Dos("NODIR\\TOPDL.ASC"), out), 3);
+}
+
+TEST_F(WindowsFiles, ReadOnlyBulletinRefusedWith5AndKept) {
+  dir_.Write("TOPUL.ASC", "kept");
+  ASSERT_TRUE(SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_READONLY));
+  OutputFile out;
+  EXPECT_EQ(CreateOutput(Dos("TOPUL.ASC"), out), 5);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 5);
+  SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(dir_.Read("TOPUL.ASC"), "kept");
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 0);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 2);
+  EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC")), 3);
+}
+
+TEST_F(WindowsFiles, CurrentDirectoryIsTheDefaultTemplateDirectory) {
+  ScopedChdir in(dir_.path());
+  std::string cwd = CurrentDirectory();
+  EXPECT_EQ(cwd, Dos("").substr(0, Dos("").size() - 1));
+  ConfigRec config{};
+  DefaultConfig(config);
+  EXPECT_EQ(config.TemplatePath.View(), (cwd + "\\").substr(0, 50));
+
+  // The root of a drive has its separator already.
+  ScopedChdir root("C:\\");
+  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  DefaultConfig(config);
+  EXPECT_EQ(config.TemplatePath.View(), "C:\\");
+}
+
+}  // namespace
