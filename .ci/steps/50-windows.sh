@@ -8,6 +8,14 @@ jobs=$(nproc)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 # The program and its unit tests; the helper tools are for Linux.
 cmake --build build-windows -j"$jobs" --target zarn_top zarn_unit_tests >/dev/null
+# The release ZIP; its ZARN_TOP.EXE is the one run end to end below.
+(cd build-windows && cpack >/dev/null)
+rm -rf build-windows/zip
+mkdir -p build-windows/zip
+(cd build-windows/zip && unzip -q ../zarn-top-*-windows-x64.zip)
+exe=$(echo "$root"/build-windows/zip/zarn-top-*/ZARN_TOP.EXE)
+[ -f "$exe" ] || { echo "no ZARN_TOP.EXE in the ZIP"; exit 1; }
+[ -f "$(dirname "$exe")/examples/sample-bbs/ZARN_TOP.CFG" ] || { echo "no sample BBS in the ZIP"; exit 1; }
 cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-windows-ref -j"$jobs" --target zarn_top >/dev/null
 
@@ -71,7 +79,7 @@ run_linux() {  # dir args...
 all_on_console() {
   run_linux "$1" -ALL
   set +e
-  (cd "$2" && script -qec "wine '$root/build-windows/ZARN_TOP.EXE' -ALL >'$2.out' 2>'$2.err'; echo \$? >'$2.status'" \
+  (cd "$2" && script -qec "wine '$exe' -ALL >'$2.out' 2>'$2.err'; echo \$? >'$2.status'" \
      /dev/null </dev/null >/dev/null)
   set -e
   # On a console nothing goes to standard error.
@@ -81,7 +89,7 @@ all_on_console() {
 all_without_console() {
   run_linux "$1" -ALL
   set +e
-  (cd "$2" && wine "$root/build-windows/ZARN_TOP.EXE" -ALL </dev/null >"$2.out" 2>"$2.err")
+  (cd "$2" && wine "$exe" -ALL </dev/null >"$2.out" 2>"$2.err")
   echo $? >"$2.status"
   set -e
   if ! cmp -s "$1.err" "$2.err"; then echo "plain: messages on standard error differ"; fail=1; fi
