@@ -115,9 +115,18 @@ class PtyRun {
     return got;
   }
   const std::string& Shown() const { return shown_; }
+  // The terminal goes away, as when the link drops.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
 
  private:
   void Drain(int timeout_ms) {
+    if (master_ < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+      return;
+    }
     pollfd p{master_, POLLIN, 0};
     while (poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN)) {
       char buf[4096];
@@ -187,6 +196,23 @@ TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
     }
     EXPECT_EQ(dir.Read(run_dir == dir.path() ? "ZARN_TOP.CFG" : "disk/ZARN_TOP.CFG"), cfg);
   }
+}
+
+TEST(FaultsTerminal, HangUpAtTheScreenEndsTheRun) {
+  // The link drops while the screen waits for a key: the run ends as after
+  // Ctrl-Break, saves nothing, and does not spin on the dead terminal.
+  TempDir dir;
+  const std::string cfg = ConfigBytes(FixtureConfig("BBS\\", "TPL\\"));
+  dir.Write("ZARN_TOP.CFG", cfg);
+  PtyRun run(dir.path());
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  ASSERT_TRUE(run.WaitForText("Quit): ")) << run.Shown();
+  run.Type("2");  // an editor is open when the line drops
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  run.HangUp();
+  EXPECT_EQ(run.WaitForExit(), 255);
+  EXPECT_EQ(run.Out(), "");
+  EXPECT_EQ(dir.Read("ZARN_TOP.CFG"), cfg);
 }
 
 }  // namespace
