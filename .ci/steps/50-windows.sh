@@ -23,7 +23,7 @@ cmake --build build-windows-ref -j"$jobs" --target zarn_top >/dev/null
 export WINEPREFIX="$root/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1 || true  # one may be running already
 wineboot --init >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
@@ -107,7 +107,56 @@ missing_user_file() {
   all_without_console "$1" "$2"
 }
 
+# The configuration screen with plain keys, on a terminal (tmux) for Linux
+# and on wine's console for Windows: bar length, a bulletin name, save.
+wait_screen() {  # text
+  for _ in $(seq 1 150); do
+    tmux -L zarn-windows capture-pane -p -t 0 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.2
+  done
+  echo "screen: no \"$1\""; fail=1; return 1
+}
+screen_run() {  # dir command
+  rm -f "$1.status"
+  tmux -L zarn-windows kill-server 2>/dev/null || true
+  tmux -L zarn-windows new-session -d -x 80 -y 25 -c "$1" "$2 >'$1.out'; echo \$? >'$1.status'"
+  wait_screen "Enter Command" || return 0
+  tmux -L zarn-windows send-keys -t 0 7
+  wait_screen "Length          : 40" || return 0
+  tmux -L zarn-windows send-keys -t 0 a
+  wait_screen "Callers File     : TOPCALL" || return 0
+  tmux -L zarn-windows send-keys -t 0 -l "X"
+  tmux -L zarn-windows send-keys -t 0 Enter
+  wait_screen "TOPCALLX" || return 0
+  tmux -L zarn-windows send-keys -t 0 q
+  for _ in $(seq 1 150); do [ -s "$1.status" ] && break; sleep 0.2; done
+  tmux -L zarn-windows kill-server 2>/dev/null || true
+}
+config_on_console() {
+  screen_run "$1" "'$root/build-windows-ref/zarn_top' -CONFIG"
+  screen_run "$2" "wine '$exe' -CONFIG"
+  cmp -s "$1/ZARN_TOP.CFG" examples/sample-bbs/ZARN_TOP.CFG && { echo "screen: nothing saved"; fail=1; }
+  return 0
+}
+
+# Keys from standard input without a console; its end at the screen saves
+# nothing and ends with 255.
+keys_without_console() {  # keys linux-dir windows-dir
+  set +e
+  (cd "$2" && printf "$1" | "$root/build-windows-ref/zarn_top" -CONFIG >"$2.out" 2>"$2.err")
+  echo $? >"$2.status"
+  (cd "$3" && printf "$1" | wine "$exe" -CONFIG >"$3.out" 2>"$3.err")
+  echo $? >"$3.status"
+  set -e
+  if ! cmp -s "$2.err" "$3.err"; then echo "keys: the screen's text on standard error differs"; fail=1; fi
+}
+config_without_console() { keys_without_console '7aX\rq' "$@"; }
+input_ends_at_screen() { keys_without_console '7' "$@"; }
+
 compare_run console all_on_console
+compare_run screen config_on_console
+compare_run keys config_without_console
+compare_run keysend input_ends_at_screen
 compare_run plain all_without_console
 compare_run nosysdir missing_system_dir
 compare_run nousers missing_user_file
