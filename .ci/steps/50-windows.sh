@@ -32,7 +32,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # while standard error is a terminal.  The processes on one terminal share
 # its console, so the tests of the console itself run one at a time, after
 # the others.
-console_tests="ConsoleInput|ConsoleScreenBuffer"
+console_tests="ConsoleInput|ConsoleScreenBuffer|ConsoleBreak"
 run_ctest() {  # log, ctest arguments
   local log=$1; shift
   script -qec "ctest --test-dir build-windows --output-on-failure $*; echo \$? >$log.status" \
@@ -139,6 +139,26 @@ config_on_console() {
   return 0
 }
 
+# Ctrl-C at the screen after a change: "^C", status 255, nothing saved.
+break_run() {  # dir command
+  rm -f "$1.status"
+  tmux -L zarn-windows kill-server 2>/dev/null || true
+  tmux -L zarn-windows new-session -d -x 80 -y 25 -c "$1" "$2 >'$1.out'; echo \$? >'$1.status'; sleep 5"
+  wait_screen "Enter Command" || return 0
+  tmux -L zarn-windows send-keys -t 0 7
+  wait_screen "Length          : 40" || return 0
+  tmux -L zarn-windows send-keys -t 0 C-c
+  for _ in $(seq 1 150); do [ -s "$1.status" ] && break; sleep 0.2; done
+  wait_screen "^C" || true
+  tmux -L zarn-windows kill-server 2>/dev/null || true
+}
+break_at_screen() {
+  break_run "$1" "'$root/build-windows-ref/zarn_top' -CONFIG"
+  break_run "$2" "wine '$exe' -CONFIG"
+  cmp -s "$2/ZARN_TOP.CFG" examples/sample-bbs/ZARN_TOP.CFG || { echo "break: ZARN_TOP.CFG changed"; fail=1; }
+  return 0
+}
+
 # Keys from standard input without a console; its end at the screen saves
 # nothing and ends with 255.
 keys_without_console() {  # keys linux-dir windows-dir
@@ -156,6 +176,7 @@ input_ends_at_screen() { keys_without_console '7' "$@"; }
 compare_run console all_on_console
 compare_run screen config_on_console
 compare_run keys config_without_console
+compare_run break break_at_screen
 compare_run keysend input_ends_at_screen
 compare_run plain all_without_console
 compare_run nosysdir missing_system_dir
