@@ -22,6 +22,11 @@ void OnFatalSignal(int sig) {
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
+  // A signal ignored when the run began stays ignored, as nohup and a
+  // shell's background jobs expect: "nohup zarn_top -ALL &" must finish
+  // after its terminal has gone.
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
