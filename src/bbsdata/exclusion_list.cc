@@ -1,5 +1,7 @@
 #include "bbsdata/exclusion_list.h"
 
+#include <algorithm>
+
 #include "console/text.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
@@ -37,12 +39,12 @@ void LoadExclusionFile(ExclusionList& list) {
     ScanExclusionBytes(scan, std::string_view(buffer, got), texts);
     // Into the set buffer by buffer: memory follows the distinct names,
     // not the number of lines (a file of blank lines is one empty text).
-    list.texts.insert(texts.begin(), texts.end());
+    for (const std::string& text : texts) list.texts.insert(text);
     texts.clear();
   }
   FinishExclusionScan(scan, texts);
   if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
-  list.texts.insert(texts.begin(), texts.end());
+  for (const std::string& text : texts) list.texts.insert(text);
 }
 
 }  // namespace
@@ -86,17 +88,27 @@ std::vector<std::string> ExclusionTexts(std::string_view content) {
   return texts;
 }
 
-bool IsExcluded(ExclusionList& list, const UserRec& user) {
+void LoadExclusions(ExclusionList& list) {
   if (!list.loaded) LoadExclusionFile(list);
-  if (list.texts.empty()) return false;
-  // An exclusion text has at most 30 characters, so a longer name (only a
-  // damaged length byte gives one) can never match.
-  auto matches = [&list](std::string_view name) {
-    if (name.size() > kExclusionTextMax) return false;
-    char upper[kExclusionTextMax];
-    for (std::size_t i = 0; i < name.size(); ++i)
-      upper[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-    return list.texts.find(std::string_view(upper, name.size())) != list.texts.end();
-  };
-  return matches(UserName(user)) || matches(UserAltName(user));
+}
+
+void MarkExclusionCandidates(const ExclusionList& list, std::span<const UserRec> records,
+                             bool* may_match) {
+  bool alt[kUserBufferRecords];
+  for (std::size_t at = 0; at < records.size(); at += kUserBufferRecords) {
+    const std::size_t n = std::min(records.size() - at, kUserBufferRecords);
+    const std::uint8_t* first = records[at].bytes;
+    ExclusionTableFilter(list.texts, first + kUserNameOffset, kUserRecSize, n, may_match + at);
+    ExclusionTableFilter(list.texts, first + kUserAltNameOffset, kUserRecSize, n, alt);
+    for (std::size_t i = 0; i < n; ++i) may_match[at + i] |= alt[i];
+  }
+}
+
+bool IsExcluded(ExclusionList& list, const UserRec& user) {
+  LoadExclusions(list);
+  // The names are looked up where the record holds them, with no copy;
+  // the 32 bytes a look-up reads lie inside the record.
+  static_assert(kUserAltNameOffset + sizeof(ExclusionKey) <= kUserRecSize);
+  return ExclusionTableHasName(list.texts, user.bytes + kUserNameOffset) ||
+         ExclusionTableHasName(list.texts, user.bytes + kUserAltNameOffset);
 }

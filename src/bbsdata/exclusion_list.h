@@ -4,12 +4,13 @@
 // answers are the ones a fresh reading of the file for each user gives.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "bbsdata/exclusion_table.h"
 #include "bbsdata/user_file.h"
 
 inline constexpr char kExcludeFileName[] = "EXCLUDE.DAT";
@@ -38,18 +39,20 @@ void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts);
 // made upper case.
 std::vector<std::string> ExclusionTexts(std::string_view content);
 
-// Looks texts up by string_view, so a user's names need no copies.
-struct ExclusionTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    return std::hash<std::string_view>{}(text);
-  }
-};
-
 struct ExclusionList {
   bool loaded = false;
-  std::unordered_set<std::string, ExclusionTextHash, std::equal_to<>> texts;
+  ExclusionTable texts;
 };
+
+// Reads EXCLUDE.DAT into the list unless it has been read: what the first
+// question does.  When it cannot be opened nobody is excluded.
+void LoadExclusions(ExclusionList& list);
+
+// For a run of records of a loaded list: may_match[i] false means no line
+// matches records[i]; true means IsExcluded decides.  Most records are
+// settled here, a buffer of them at a time.
+void MarkExclusionCandidates(const ExclusionList& list, std::span<const UserRec> records,
+                             bool* may_match);
 
 // True when a line's exclusion text equals UpStr of the user's UserName or
 // UserAltName, each taken whole.  The first call reads EXCLUDE.DAT; when it

@@ -1,63 +1,63 @@
 #include "bbsdata/user_file.h"
 
+#include <cstring>
+
 #include "platform/run_error.h"
-
-namespace {
-
-std::string_view LengthPrefixed(const UserRec& user, std::size_t offset) {
-  // A length byte of up to 255 still stays inside the 390-byte record.
-  static_assert(kUserAltNameOffset + 1 + 255 <= kUserRecSize);
-  return {reinterpret_cast<const char*>(user.bytes + offset + 1),
-          user.bytes[offset]};
-}
-
-std::int32_t Int32At(const UserRec& user, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | user.bytes[offset + i];
-  return static_cast<std::int32_t>(v);
-}
-
-}  // namespace
-
-std::uint8_t UserFlags(const UserRec& user) { return user.bytes[kUserFlagsOffset]; }
-
-std::string_view UserName(const UserRec& user) {
-  return LengthPrefixed(user, kUserNameOffset);
-}
-
-std::string_view UserAltName(const UserRec& user) {
-  return LengthPrefixed(user, kUserAltNameOffset);
-}
-
-std::int32_t UserCalls(const UserRec& user) { return Int32At(user, kCallsOffset); }
-
-std::int32_t UserDownloads(const UserRec& user) {
-  auto v = static_cast<std::uint16_t>(user.bytes[kDownloadsOffset] |
-                                      (user.bytes[kDownloadsOffset + 1] << 8));
-  return static_cast<std::int16_t>(v);
-}
-
-std::int32_t UserUploads(const UserRec& user) { return Int32At(user, kUploadsOffset); }
-
-std::int32_t UserPosts(const UserRec& user) { return Int32At(user, kPostsOffset); }
 
 void OpenUserFile(std::string_view data_path, UserFile& users) {
   if (int code = OpenRecordFile(ComposeName(data_path, "USERS.DAT"), users.file))
     RunError(code, FileStep::kUsersOpen);
+  if (!users.buffer) users.buffer = std::make_unique<UserRec[]>(kUserBufferRecords);
+  users.filled = 0;
+  users.next = 0;
+}
+
+namespace {
+
+std::uint8_t* BufferBytes(UserFile& users) { return users.buffer[0].bytes; }
+
+// Moves the bytes not yet handed out (less than one record) to the start
+// and fills the rest of the buffer with one read request.  Returns the
+// number of bytes the buffer then holds.
+std::size_t Refill(UserFile& users) {
+  constexpr std::size_t kCapacity = kUserBufferRecords * kUserRecSize;
+  std::uint8_t* bytes = BufferBytes(users);
+  const std::size_t rest = users.filled - users.next;
+  if (rest > 0 && users.next > 0) std::memmove(bytes, bytes + users.next, rest);
+  users.next = 0;
+  users.filled = rest;
+  std::size_t got = 0;
+  if (int code = ReadFile(users.file, bytes + rest, kCapacity - rest, got))
+    RunError(code, FileStep::kUsersRead);
+  users.filled += got;
+  return users.filled;
+}
+
+}  // namespace
+
+std::span<const UserRec> NextUsers(UserFile& users) {
+  if (users.filled - users.next < kUserRecSize) {
+    if (Refill(users) == 0) return {};  // at the end
+    // A remnant with nothing behind it: the read of a record got fewer
+    // bytes than one record.
+    if (users.filled < kUserRecSize) RunError(100, FileStep::kUsersRead);
+  }
+  const std::size_t first = users.next / kUserRecSize;
+  const std::size_t count = (users.filled - users.next) / kUserRecSize;
+  users.next += count * kUserRecSize;
+  return {users.buffer.get() + first, count};
 }
 
 bool UserFileAtEnd(UserFile& users) {
-  bool at_end = false;
-  if (int code = AtEndOfFile(users.file, at_end))
-    RunError(code, FileStep::kUsersRead);
-  return at_end;
+  if (users.filled > users.next) return false;
+  return Refill(users) == 0;
 }
 
 void ReadNextUser(UserFile& users, UserRec& user) {
-  std::size_t got = 0;
-  if (int code = ReadFile(users.file, user.bytes, kUserRecSize, got))
-    RunError(code, FileStep::kUsersRead);
-  if (got < kUserRecSize) RunError(100, FileStep::kUsersRead);
+  if (users.filled - users.next < kUserRecSize && Refill(users) < kUserRecSize)
+    RunError(100, FileStep::kUsersRead);
+  std::memcpy(user.bytes, BufferBytes(users) + users.next, kUserRecSize);
+  users.next += kUserRecSize;
 }
 
 void CloseUserFile(UserFile& users) {

@@ -1,0 +1,187 @@
+#include "bbsdata/exclusion_table.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kTextMax = 30;
+constexpr std::size_t kKeyBytes = sizeof(ExclusionKey);
+static_assert(kKeyBytes == 32 && 1 + kTextMax <= kKeyBytes);
+
+// A slot whose first word is all ones is free: a key's first byte is a
+// length of at most 30, so no key has that word.
+constexpr std::uint64_t kEmptyWord = ~std::uint64_t{0};
+
+constexpr std::size_t kFilterBatch = 64;
+
+// For each length 0 to 30, the bytes of a key that the length byte and the
+// characters take.  Built from bytes, so it holds on either byte order.
+constexpr std::array<ExclusionKey, kTextMax + 1> MakeKeyMasks() {
+  std::array<ExclusionKey, kTextMax + 1> masks{};
+  for (std::size_t len = 0; len <= kTextMax; ++len) {
+    std::array<unsigned char, kKeyBytes> bytes{};
+    for (std::size_t i = 0; i <= len; ++i) bytes[i] = 0xFF;
+    masks[len] = std::bit_cast<ExclusionKey>(bytes);
+  }
+  return masks;
+}
+constexpr std::array<ExclusionKey, kTextMax + 1> kKeyMasks = MakeKeyMasks();
+
+// a to z become A to Z in each of the eight bytes; every other byte, codes
+// above 127 included, stays.
+std::uint64_t UpperWord(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t low7 = w & ~kHigh;
+  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: >= 'a'
+  const std::uint64_t beyond_z = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: > 'z'
+  const std::uint64_t lower = from_a & ~beyond_z & ~w & kHigh;
+  return w ^ (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
+// Each word by its own odd constant, so words that trade places differ.
+constexpr std::uint64_t kWordFactor[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                          0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+
+std::uint64_t FinishHash(std::uint64_t h) {
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t KeyHash(const ExclusionKey& k) {
+  return FinishHash(k.words[0] * kWordFactor[0] + k.words[1] * kWordFactor[1] +
+                    k.words[2] * kWordFactor[2] + k.words[3] * kWordFactor[3]);
+}
+
+bool SameKey(const ExclusionKey& a, const ExclusionKey& b) {
+  return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2]) |
+          (a.words[3] ^ b.words[3])) == 0;
+}
+
+// A name's filter word: its length byte with the first seven characters,
+// and its last eight characters (the same word for a name shorter than
+// seven), upper-cased.  Two loads and one multiplication, so most names
+// are turned away cheaply; key holds at least 32 readable bytes.
+std::uint64_t FilterHash(const std::uint8_t* key, std::size_t len) {
+  std::uint64_t head, tail;
+  std::memcpy(&head, key, 8);
+  std::memcpy(&tail, key + (len >= 7 ? len - 7 : 0), 8);
+  const std::uint64_t mask = kKeyMasks[len].words[0];
+  head = UpperWord(head & mask);
+  tail = UpperWord(len >= 7 ? tail : tail & mask);
+  return head * kWordFactor[0] ^ tail * kWordFactor[1];
+}
+
+// A blocked filter: the top bits of the hash choose one word, and two bits
+// of a second mix choose two bits in it, so one load answers and a name
+// of no text gets through about once in a hundred for 16 bits per text.
+struct FilterPlace {
+  std::size_t word;
+  std::uint64_t bits;
+};
+
+FilterPlace PlaceInFilter(const ExclusionTable& t, std::uint64_t filter_hash) {
+  const std::uint64_t again = filter_hash * 0xD6E8FEB86659FD93ull;
+  return {static_cast<std::size_t>(filter_hash >> t.filter_shift),
+          (std::uint64_t{1} << (again >> 58)) | (std::uint64_t{1} << ((again >> 52) & 63))};
+}
+
+bool FilterHas(const ExclusionTable& t, std::uint64_t filter_hash) {
+  const FilterPlace p = PlaceInFilter(t, filter_hash);
+  return (t.filter[p.word] & p.bits) == p.bits;
+}
+
+std::size_t FirstSlot(const ExclusionTable& t, std::uint64_t h) {
+  return static_cast<std::size_t>(h) & (t.slots.size() - 1);
+}
+
+bool SlotsHold(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h) {
+  for (std::size_t i = FirstSlot(t, h);; i = (i + 1) & (t.slots.size() - 1)) {
+    const ExclusionKey& slot = t.slots[i];
+    if (slot.words[0] == kEmptyWord) return false;
+    if (SameKey(slot, key)) return true;
+  }
+}
+
+bool Holds(const ExclusionTable& t, const ExclusionKey& key) {
+  return t.count > 0 && SlotsHold(t, key, KeyHash(key));
+}
+
+void Place(ExclusionTable& t, const ExclusionKey& key) {
+  unsigned char bytes[kKeyBytes];
+  std::memcpy(bytes, key.words, kKeyBytes);
+  const FilterPlace p = PlaceInFilter(t, FilterHash(bytes, bytes[0]));
+  t.filter[p.word] |= p.bits;
+  std::size_t i = FirstSlot(t, KeyHash(key));
+  while (t.slots[i].words[0] != kEmptyWord) i = (i + 1) & (t.slots.size() - 1);
+  t.slots[i] = key;
+}
+
+// At most half the slots in use, so probes stay short; 8 filter bits per
+// slot, so at least 16 per text.
+void Grow(ExclusionTable& t) {
+  std::vector<ExclusionKey> old;
+  old.swap(t.slots);
+  const std::size_t slots = old.empty() ? 64 : old.size() * 2;
+  ExclusionKey empty;
+  std::memset(empty.words, 0xFF, sizeof empty.words);
+  t.slots.assign(slots, empty);
+  t.filter.assign(slots * 8 / 64, 0);
+  t.filter_shift = 64 - std::countr_zero(t.filter.size());
+  for (const ExclusionKey& k : old)
+    if (k.words[0] != kEmptyWord) Place(t, k);
+}
+
+}  // namespace
+
+void ExclusionTable::insert(std::string_view text) {
+  if (text.size() > kTextMax) return;
+  unsigned char bytes[kKeyBytes] = {};
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes + 1, text.data(), text.size());
+  ExclusionKey key;
+  std::memcpy(key.words, bytes, kKeyBytes);
+  if (Holds(*this, key)) return;
+  if (2 * (count + 1) > slots.size()) Grow(*this);
+  Place(*this, key);
+  ++count;
+}
+
+bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name) {
+  const std::size_t len = name[0];
+  if (len > kTextMax || table.count == 0) return false;
+  if (!FilterHas(table, FilterHash(name, len))) return false;
+  // Let through by the filter (seldom): the whole key decides.
+  const ExclusionKey& mask = kKeyMasks[len];
+  ExclusionKey key;
+  std::memcpy(key.words, name, kKeyBytes);
+  for (int i = 0; i < 4; ++i) key.words[i] = UpperWord(key.words[i] & mask.words[i]);
+  return SlotsHold(table, key, KeyHash(key));
+}
+
+void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first,
+                          std::size_t stride, std::size_t count, bool* may_hold) {
+  if (table.count == 0) {
+    for (std::size_t i = 0; i < count; ++i) may_hold[i] = false;
+    return;
+  }
+  // First every name's place in the filter, then the filter words: the
+  // loads of the second loop do not wait on each other.
+  FilterPlace places[kFilterBatch];
+  for (std::size_t at = 0; at < count; at += kFilterBatch) {
+    const std::size_t n = count - at < kFilterBatch ? count - at : kFilterBatch;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* name = first + (at + i) * stride;
+      const std::size_t len = name[0];
+      // A damaged length above 30 is hashed as 30 and then turned away.
+      places[i] = PlaceInFilter(table, FilterHash(name, len <= kTextMax ? len : kTextMax));
+      if (len > kTextMax) places[i].bits = 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      may_hold[at + i] = places[i].bits != 0 &&
+                         (table.filter[places[i].word] & places[i].bits) == places[i].bits;
+  }
+}
