@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build: ZARN_TOP.EXE cross-compiled with mingw-w64, its unit
-# tests run under wine, and the sample BBS's eight bulletins made by
-# ZARN_TOP.EXE -ALL compared byte for byte with those of the Linux build.
+# The Windows build: ZARN_TOP.EXE cross-compiled with mingw-w64 and packed
+# in its release ZIP, its unit tests run under wine, and what it makes
+# compared byte for byte with what the Linux build makes: the sample BBS's
+# eight bulletins, a configuration saved from the screen, the error lines
+# and statuses of a missing file, a full disk and a read-only bulletin.
 set -euo pipefail
 root=$PWD
 jobs=$(nproc)
@@ -25,7 +27,13 @@ unset DISPLAY
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true  # one may be running already
 wineboot --init >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+user_prefix=""
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -z "$user_prefix" ] || as_user wineserver -k >/dev/null 2>&1 || true
+  [ -z "${work:-}" ] || umount "$work/full/linux" "$work/full/windows" 2>/dev/null || true
+}
+trap stop_wine EXIT
 
 # The console API needs a terminal: script gives the tests a pseudo-terminal.
 # ctest's own output stays on it too: wine shows its console there only
@@ -173,6 +181,47 @@ keys_without_console() {  # keys linux-dir windows-dir
 config_without_console() { keys_without_console '7aX\rq' "$@"; }
 input_ends_at_screen() { keys_without_console '7' "$@"; }
 
+# A full disk while the first bulletin is written: 101 at its write, the
+# old files kept.  A small tmpfs is the disk (root only).
+disk_full() {
+  local d
+  for d in "$1" "$2"; do
+    mv "$d" "$d.files"
+    mkdir "$d"
+    if ! mount -t tmpfs -o size=256k tmpfs "$d" 2>/dev/null; then
+      rmdir "$d"; mv "$d.files" "$d"; echo "disk full: skipped (no tmpfs can be mounted here)"
+      echo skipped | tee "$1.status" >"$2.status"
+      : >"$1.out"; : >"$2.out"
+      return 0
+    fi
+    cp -r "$d.files/." "$d/" && rm -rf "$d.files"
+    dd if=/dev/zero of="$d/FILLER" bs=1k 2>/dev/null || true
+  done
+  all_without_console "$1" "$2"
+  rm -f "$1/FILLER" "$2/FILLER"
+}
+
+# Run by an ordinary user, for whom a file without write permission is
+# read-only (wine run as root writes it all the same): a read-only bulletin
+# is refused with 5 and kept.
+as_user() {  # command...
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$user_prefix" WINEPREFIX="$user_prefix" "$@"
+}
+read_only_bulletin() {
+  cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$1/TOPCALL.ASC"
+  cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$2/TOPCALL.ASC"
+  chmod a-w "$1/TOPCALL.ASC" "$2/TOPCALL.ASC"
+  chown -R nobody:nogroup "$1" "$2"
+  set +e
+  (cd "$1" && as_user "$root/build-windows-ref/zarn_top" -ALL </dev/null >"$1.out" 2>"$1.err")
+  echo $? >"$1.status"
+  (cd "$2" && as_user wine "$exe" -ALL </dev/null >"$2.out" 2>"$2.err")
+  echo $? >"$2.status"
+  set -e
+  cmp -s "$2/TOPCALL.ASC" examples/sample-bbs/TEMPLATES/CALL_HDR.ASC || { echo "read-only: TOPCALL.ASC changed"; fail=1; }
+  grep -q "^Runtime error 005" "$2.out" || { echo "read-only: no run-time error 5"; fail=1; }
+}
+
 compare_run console all_on_console
 compare_run screen config_on_console
 compare_run keys config_without_console
@@ -181,6 +230,29 @@ compare_run keysend input_ends_at_screen
 compare_run plain all_without_console
 compare_run nosysdir missing_system_dir
 compare_run nousers missing_user_file
+compare_run full disk_full
+umount "$work/full/linux" "$work/full/windows" 2>/dev/null || true
+if [ "$(cat "$work/full/windows.status")" != skipped ] && ! grep -q "^Runtime error 101" "$work/full/windows.out"; then
+  echo "disk full: no run-time error 101"; fail=1
+fi
+
+# nobody must reach the programs (a clone under /root cannot be reached).
+if setpriv --reuid=nobody --regid=nogroup --clear-groups \
+     test -r "$exe" -a -x "$root/build-windows-ref/zarn_top" -a -r "$root/build-windows/zarn_unit_tests.exe" \
+     2>/dev/null; then
+  user_prefix="$root/build-windows/wineprefix-nobody"
+  rm -rf "$user_prefix" && mkdir -p "$user_prefix" && chown nobody:nogroup "$user_prefix"
+  as_user wineserver -p >/dev/null 2>&1 || true
+  as_user wineboot --init >/dev/null 2>&1
+  compare_run readonly read_only_bulletin
+  # The unit tests of the files, for whom read-only files are read-only.
+  as_user wine "$root/build-windows/zarn_unit_tests.exe" --gtest_filter='WindowsFiles.*' </dev/null \
+    >"$work/files-as-user.log" 2>&1 || { tail -n 30 "$work/files-as-user.log"; fail=1; }
+  grep -q "SKIPPED" "$work/files-as-user.log" && { echo "files as an ordinary user: a test skipped"; fail=1; }
+else
+  echo "read-only: skipped (nobody cannot run the programs here)"
+fi
+
 for f in TOPCALL TOPPOST TOPUL TOPDL; do
   for e in ASC ANS; do
     [ -s "$work/console/windows/$f.$e" ] || { echo "no $f.$e from ZARN_TOP.EXE"; fail=1; }
