@@ -111,6 +111,10 @@ inline BenchUser MakeUser(const InstallationOptions& o, std::int64_t index) {
     u.name += ". ";
   }
   u.name += Surname(d);
+  if (d.Below(12) == 0) {  // a double surname, often cut at 30
+    u.name += '-';
+    u.name += Surname(d);
+  }
   if (d.Below(30) == 0) {  // typed in lower case at logon
     for (char& c : u.name)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
