@@ -63,21 +63,25 @@ bool SameKey(const ExclusionKey& a, const ExclusionKey& b) {
 
 // A name's filter word: its length byte with the first seven characters,
 // and its last eight characters (the same word for a name shorter than
-// seven), upper-cased.  Two loads and one multiplication, so most names
-// are turned away cheaply; key holds at least 32 readable bytes.
+// seven).  Every byte gets the bit 0x20 set first: that folds a to z onto
+// A to Z (and a few other bytes onto each other, which only lets a name
+// through to the exact test), so a name and its UpStr give the same word.
+// Two loads, no branch, two multiplications; key holds at least 32
+// readable bytes.
 std::uint64_t FilterHash(const std::uint8_t* key, std::size_t len) {
+  constexpr std::uint64_t kFold = 0x2020202020202020ull;
   std::uint64_t head, tail;
   std::memcpy(&head, key, 8);
   std::memcpy(&tail, key + (len >= 7 ? len - 7 : 0), 8);
   const std::uint64_t mask = kKeyMasks[len].words[0];
-  head = UpperWord(head & mask);
-  tail = UpperWord(len >= 7 ? tail : tail & mask);
+  head = (head | kFold) & mask;
+  tail = (tail | kFold) & (len >= 7 ? ~std::uint64_t{0} : mask);
   return head * kWordFactor[0] ^ tail * kWordFactor[1];
 }
 
 // A blocked filter: the top bits of the hash choose one word, and two bits
 // of a second mix choose two bits in it, so one load answers and a name
-// of no text gets through about once in a hundred for 16 bits per text.
+// of no text gets through about once in five hundred at 32 bits per text.
 struct FilterPlace {
   std::size_t word;
   std::uint64_t bits;
@@ -120,8 +124,9 @@ void Place(ExclusionTable& t, const ExclusionKey& key) {
   t.slots[i] = key;
 }
 
-// At most half the slots in use, so probes stay short; 8 filter bits per
-// slot, so at least 16 per text.
+// At most three quarters of the slots in use, so probes stay short and
+// the table small; 64 filter bits per slot, so at least 32 per text (the
+// filter is what nearly every look-up reads).
 void Grow(ExclusionTable& t) {
   std::vector<ExclusionKey> old;
   old.swap(t.slots);
@@ -129,7 +134,7 @@ void Grow(ExclusionTable& t) {
   ExclusionKey empty;
   std::memset(empty.words, 0xFF, sizeof empty.words);
   t.slots.assign(slots, empty);
-  t.filter.assign(slots * 8 / 64, 0);
+  t.filter.assign(slots, 0);
   t.filter_shift = 64 - std::countr_zero(t.filter.size());
   for (const ExclusionKey& k : old)
     if (k.words[0] != kEmptyWord) Place(t, k);
@@ -145,7 +150,7 @@ void ExclusionTable::insert(std::string_view text) {
   ExclusionKey key;
   std::memcpy(key.words, bytes, kKeyBytes);
   if (Holds(*this, key)) return;
-  if (2 * (count + 1) > slots.size()) Grow(*this);
+  if (4 * (count + 1) > 3 * slots.size()) Grow(*this);
   Place(*this, key);
   ++count;
 }

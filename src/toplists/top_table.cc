@@ -9,6 +9,9 @@ void ResetTable(TopTable& table) {
 
 void InsertTop(TopTable& table, std::string_view name, std::int32_t value) {
   constexpr int kPlaces = 10;
+  // The counts fall from place 1 to 10: below place 10 is below them all,
+  // which most offers of a long scan are.
+  if (value < table.places[kPlaces - 1].count) return;
   int place = 0;
   while (place < kPlaces && table.places[place].count > value) ++place;
   if (place == kPlaces) return;  // below all ten counts
