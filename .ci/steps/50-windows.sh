@@ -116,7 +116,8 @@ missing_user_file() {
 }
 
 # The configuration screen with plain keys, on a terminal (tmux) for Linux
-# and on wine's console for Windows: bar length, a bulletin name, save.
+# and on wine's console for Windows: bar length, bulletin names, save.
+# (wine's console on a terminal loses Home and End, so they are left out.)
 wait_screen() {  # text
   for _ in $(seq 1 150); do
     tmux -L zarn-windows capture-pane -p -t 0 2>/dev/null | grep -qF -- "$1" && return 0
@@ -136,6 +137,18 @@ screen_run() {  # dir command
   tmux -L zarn-windows send-keys -t 0 -l "X"
   tmux -L zarn-windows send-keys -t 0 Enter
   wait_screen "TOPCALLX" || return 0
+  # Esc ends an edit as Enter does; Left moves into the text.
+  tmux -L zarn-windows send-keys -t 0 b
+  wait_screen "Poster File  : TOPPOST" || return 0
+  tmux -L zarn-windows send-keys -t 0 -l "Y"
+  tmux -L zarn-windows send-keys -t 0 Escape
+  wait_screen "TOPPOSTY" || return 0
+  tmux -L zarn-windows send-keys -t 0 c
+  wait_screen "Uploaders File   : TOPUL" || return 0
+  tmux -L zarn-windows send-keys -t 0 Left
+  tmux -L zarn-windows send-keys -t 0 -l "W"
+  tmux -L zarn-windows send-keys -t 0 Enter
+  wait_screen "TOPUWL" || return 0
   tmux -L zarn-windows send-keys -t 0 q
   for _ in $(seq 1 150); do [ -s "$1.status" ] && break; sleep 0.2; done
   tmux -L zarn-windows kill-server 2>/dev/null || true

@@ -31,6 +31,15 @@ std::string PcKeyCodes(const KEY_EVENT_RECORD& key) {
     if (!Cp437FromGlyph(ch, byte)) return {};
     return std::string(1, static_cast<char>(byte));
   }
+  // A console that leaves out the character of a character key (wine's
+  // console on a terminal does so for Esc) still names the key.
+  switch (key.wVirtualKeyCode) {
+    case VK_ESCAPE: return std::string(1, '\x1b');
+    case VK_RETURN: return std::string(1, '\r');
+    case VK_BACK: return std::string(1, '\b');
+    case VK_TAB: return std::string(1, '\t');
+    default: break;
+  }
   // The console gives the keyboard's scan code, which is the PC one; F11
   // and F12 have codes of their own in the PC's extended keys.
   std::uint8_t scan_code = static_cast<std::uint8_t>(key.wVirtualScanCode);
