@@ -32,6 +32,8 @@ stop_wine() {
   wineserver -k >/dev/null 2>&1 || true
   [ -z "$user_prefix" ] || as_user wineserver -k >/dev/null 2>&1 || true
   [ -z "${work:-}" ] || umount "$work/full/linux" "$work/full/windows" 2>/dev/null || true
+  # A wine prefix takes about 700 MB.
+  if [ "${CI:-}" = true ]; then rm -rf "$WINEPREFIX" "$user_prefix"; fi
 }
 trap stop_wine EXIT
 
