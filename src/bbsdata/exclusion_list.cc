@@ -15,7 +15,16 @@ constexpr char kEndOfText = 26;
 // The line's first 30 characters lose trailing, then leading spaces, then
 // go to upper case.
 std::string ExclusionText(std::string_view line) {
-  return UpStr(TrimLeading(TrimTrailing(line)));
+  // In one string, as UpStr(TrimLeading(TrimTrailing(line))) gives it:
+  // a file of ten thousand names is read for every list.
+  std::size_t end = line.size();
+  while (end > 0 && line[end - 1] == ' ') --end;
+  std::size_t begin = 0;
+  while (begin < end && line[begin] == ' ') ++begin;
+  std::string text(line.substr(begin, end - begin));
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 void EndLine(ExclusionScan& scan, std::vector<std::string>& texts) {
@@ -52,25 +61,34 @@ void LoadExclusionFile(ExclusionList& list) {
 void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
                         std::vector<std::string>& texts) {
   using State = ExclusionScan::State;
-  for (char b : bytes) {
-    if (scan.ended) return;
+  std::size_t i = 0;
+  while (i < bytes.size() && !scan.ended) {
     if (scan.state == State::kAfterCr) {
       scan.state = State::kLineStart;
-      if (b == kLf) continue;  // the LF of a CR LF line end
+      if (bytes[i] == kLf) {  // the LF of a CR LF line end
+        ++i;
+        continue;
+      }
     }
-    if (b == kEndOfText) {
+    // The ordinary characters up to the next CR or byte 26 go in as one
+    // run; characters beyond the 30th are skipped unread.
+    std::size_t end = i;
+    while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kEndOfText) ++end;
+    if (end > i) {
+      scan.state = State::kInLine;
+      const std::size_t room = kExclusionTextMax - scan.line.size();
+      scan.line.append(bytes.data() + i, std::min(end - i, room));
+    }
+    if (end == bytes.size()) return;
+    if (bytes[end] == kEndOfText) {
       // The text before the mark still counts as a line.
       if (scan.state == State::kInLine) EndLine(scan, texts);
       scan.ended = true;
       return;
     }
-    scan.state = State::kInLine;
-    if (b == kCr) {
-      EndLine(scan, texts);
-      scan.state = State::kAfterCr;
-    } else if (scan.line.size() < kExclusionTextMax) {
-      scan.line.push_back(b);
-    }  // characters beyond the 30th are skipped unread
+    EndLine(scan, texts);  // a CR ends the line, also an empty one
+    scan.state = State::kAfterCr;
+    i = end + 1;
   }
 }
 
