@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,18 @@ void PlainInsert(TopTable& t, std::string_view name, std::int32_t value) {
   t.places[place].count = value;
 }
 
-bool PlainExcluded(const std::vector<std::string>& texts, const UserRec& user) {
-  const std::string name = UpStr(UserName(user)), alt = UpStr(UserAltName(user));
-  for (const std::string& text : texts)
-    if (text == name || text == alt) return true;
-  return false;
+// The texts of EXCLUDE.DAT as one ordered set: a user is excluded when
+// UpStr of either name, taken whole, is one of them.
+using TextSet = std::set<std::string>;
+
+bool PlainExcluded(const TextSet& texts, const UserRec& user) {
+  return texts.count(UpStr(UserName(user))) > 0 || texts.count(UpStr(UserAltName(user))) > 0;
 }
 
 // One list over USERS.DAT, a record per read request; nullopt when a read
 // gets fewer than 390 bytes (the run-time error 100).
 std::optional<TopTable> PlainScan(const std::string& users_path,
-                                  const std::optional<std::vector<std::string>>& texts,
+                                  const std::optional<TextSet>& texts,
                                   const Kind& kind) {
   TopTable table{};
   ResetTable(table);
@@ -114,11 +116,13 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
     std::string bytes = dir.Read("QUORVA/DATA/USERS.DAT");
     dir.Write("QUORVA/DATA/USERS.DAT", bytes + std::string(static_cast<std::size_t>(c.remnant), 'x'));
   }
-  std::optional<std::vector<std::string>> texts;
-  if (c.no_exclude_file)
+  std::optional<TextSet> texts;
+  if (c.no_exclude_file) {
     std::filesystem::remove(root / "EXCLUDE.DAT");
-  else
-    texts = ExclusionTexts(dir.Read("EXCLUDE.DAT"));
+  } else {
+    const std::vector<std::string> lines = ExclusionTexts(dir.Read("EXCLUDE.DAT"));
+    texts.emplace(lines.begin(), lines.end());
+  }
 
   ProgramResult run = RunZarnTop(dir.path(), {"-ALL"});
 
