@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,6 +48,135 @@ TEST(UserRec, DamagedNameLengthTakenAsStored) {
   EXPECT_EQ(UserName(user).size(), 40u);  // runs into the bytes behind it
   EXPECT_EQ(UserAltName(user).size(), 255u);
   EXPECT_EQ(UserName(user).data(), reinterpret_cast<const char*>(user.bytes) + 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A USERS.DAT of n records in a fresh folder; record i has Calls i.
+struct UsersFixture {
+  TempDir dir;
+  explicit UsersFixture(int n, std::size_t extra_bytes = 0) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) {
+      std::string rec(kUserRecSize, '\0');
+      for (int b = 0; b < 4; ++b) rec[kCallsOffset + b] = static_cast<char>((i >> (8 * b)) & 0xFF);
+      bytes += rec;
+    }
+    dir.Write("USERS.DAT", bytes + std::string(extra_bytes, 'x'));
+  }
+  std::string DataPath() const { return dir.path() + "/"; }
+};
+
+// Every record the reader hands out, in order; -1 closes the list when
+// the scan reached the end (a remnant ends the process instead).
+std::vector<std::int32_t> AllCalls(UserFile& users) {
+  std::vector<std::int32_t> calls;
+  for (auto batch = NextUsers(users); !batch.empty(); batch = NextUsers(users))
+    for (const UserRec& u : batch) calls.push_back(UserCalls(u));
+  return calls;
+}
+
+TEST(UserFile, HandsOutEveryRecordInOrderAcrossBuffers) {
+  for (int n : {0, 1, 335, 336, 337, 1000}) {
+    UsersFixture f(n);
+    UserFile users;
+    OpenUserFile(f.DataPath(), users);
+    std::vector<std::int32_t> calls = AllCalls(users);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(calls[i], i);
+    EXPECT_TRUE(UserFileAtEnd(users));
+    CloseUserFile(users);
+  }
+}
+
+TEST(UserFile, OneAtATimeThroughTheSameBuffer) {
+  UsersFixture f(340);
+  UserFile users;
+  OpenUserFile(f.DataPath(), users);
+  UserRec user;
+  int i = 0;
+  while (!UserFileAtEnd(users)) {
+    ReadNextUser(users, user);
+    EXPECT_EQ(UserCalls(user), i++);
+  }
+  EXPECT_EQ(i, 340);
+  CloseUserFile(users);
+}
+
+TEST(UserFileDeathTest, RemnantFatalAfterEveryWholeRecord) {
+  // The remnant sits just behind a full buffer, or inside one.
+  for (int n : {336, 10}) {
+    UsersFixture f(n, 389);
+    EXPECT_EXIT(
+        {
+          UserFile users;
+          OpenUserFile(f.DataPath(), users);
+          std::vector<std::int32_t> calls;
+          for (auto batch = NextUsers(users); !batch.empty(); batch = NextUsers(users)) {
+            for (const UserRec& u : batch) calls.push_back(UserCalls(u));
+            if (calls.size() == static_cast<std::size_t>(n)) std::fprintf(stderr, "all %d\n", n);
+          }
+        },
+        testing::ExitedWithCode(100), "all");
+    EXPECT_EXIT(
+        {
+          UserFile users;
+          OpenUserFile(f.DataPath(), users);
+          UserRec user;
+          while (!UserFileAtEnd(users)) ReadNextUser(users, user);
+        },
+        testing::ExitedWithCode(100), "");
+  }
+}
+
+TEST(UserFile, TruncatedBelowThePositionEndsTheScan) {
+  // The BBS cuts the file while the list is read: the records already read
+  // are handed out, then the end test finds the position beyond the end.
+  UsersFixture f(1000);
+  UserFile users;
+  OpenUserFile(f.DataPath(), users);
+  auto first = NextUsers(users);
+  ASSERT_EQ(first.size(), kUserBufferRecords);
+  ASSERT_EQ(::truncate(f.dir.File("USERS.DAT").c_str(), 100 * kUserRecSize), 0);
+  std::vector<std::int32_t> rest = AllCalls(users);
+  EXPECT_TRUE(rest.empty());
+  CloseUserFile(users);
+}
+
+TEST(UserFileDeathTest, TruncatedToACutRecordAheadIsFatal) {
+  UsersFixture f(1000);
+  EXPECT_EXIT(
+      {
+        UserFile users;
+        OpenUserFile(f.DataPath(), users);
+        NextUsers(users);
+        ::truncate(f.dir.File("USERS.DAT").c_str(), 500 * kUserRecSize + 10);
+        std::size_t seen = kUserBufferRecords;
+        for (auto batch = NextUsers(users); !batch.empty(); batch = NextUsers(users)) {
+          seen += batch.size();
+          if (seen == 500) std::fprintf(stderr, "500 whole records\n");
+        }
+      },
+      testing::ExitedWithCode(100), "500 whole records");
+}
+
+TEST(UserFile, RecordsAppendedMeanwhileAreRead) {
+  UsersFixture f(400);
+  UserFile users;
+  OpenUserFile(f.DataPath(), users);
+  auto first = NextUsers(users);
+  ASSERT_EQ(first.size(), kUserBufferRecords);
+  std::string more(kUserRecSize * 2, '\0');
+  more[kCallsOffset] = 7;
+  more[kUserRecSize + kCallsOffset] = 8;
+  f.dir.Write("USERS.DAT", f.dir.Read("USERS.DAT") + more);
+  std::vector<std::int32_t> rest = AllCalls(users);
+  ASSERT_EQ(rest.size(), 400 - kUserBufferRecords + 2);
+  EXPECT_EQ(rest[rest.size() - 2], 7);
+  EXPECT_EQ(rest.back(), 8);
+  CloseUserFile(users);
 }
 
 }  // namespace
