@@ -1,0 +1,105 @@
+#include "bbsdata/exclusion_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+
+namespace {
+
+// A name as a user record stores it: a length byte, the characters, and
+// bytes behind them that are no part of the name.
+struct StoredName {
+  std::uint8_t bytes[40];
+  explicit StoredName(std::string_view name, int length = -1) {
+    std::memset(bytes, 'q', sizeof bytes);
+    bytes[0] = static_cast<std::uint8_t>(length < 0 ? name.size() : length);
+    std::memcpy(bytes + 1, name.data(), name.size());
+  }
+};
+
+bool Has(const ExclusionTable& t, std::string_view name, int length = -1) {
+  StoredName s(name, length);
+  return ExclusionTableHasName(t, s.bytes);
+}
+
+bool FilterLetsThrough(const ExclusionTable& t, std::string_view name) {
+  StoredName s(name);
+  bool may = false;
+  ExclusionTableFilter(t, s.bytes, sizeof s.bytes, 1, &may);
+  return may;
+}
+
+TEST(ExclusionTable, NamesMatchTheirUpperCaseWhole) {
+  ExclusionTable t;
+  EXPECT_FALSE(Has(t, ""));
+  for (const char* text : {"JOHN SMITH", "SYSOP", "\x81NO", "A", "", "\tTAB",
+                           "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ"})
+    t.insert(text);
+  t.insert("JOHN SMITH");  // held once
+  EXPECT_EQ(t.size(), 7u);
+  struct Case {
+    std::string name;
+    bool held;
+  };
+  const Case cases[] = {
+      {"John Smith", true},   {"jOhN sMiTh", true},  {"John  Smith", false},
+      {" John Smith", false}, {"John Smit", false},  {"sysop", true},
+      {"\x81no", true},       {"\x9ano", false},     // only a to z change case
+      {"a", true},            {"", true},            {"\ttab", true},
+      {"abcdefghijabcdefghijabcdefghij", true},
+      {"abcdefghijabcdefghijabcdefghi", false},
+      {"`", false},  // folds like "@" in the filter, never in the test
+  };
+  for (const Case& c : cases) EXPECT_EQ(Has(t, c.name), c.held) << c.name;
+  // A damaged length above 30 never matches, whatever the bytes say.
+  EXPECT_FALSE(Has(t, "abcdefghijabcdefghijabcdefghij", 31));
+}
+
+TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {
+  // Random texts of every length, with bytes of every kind, grown through
+  // several sizes of the table; every name whose UpStr is held passes the
+  // filter in any mix of case, and the exact test agrees with a set.
+  std::mt19937 rng(7);
+  const std::string alphabet = "abcxyzABCXYZ @`[{09\t\x81\x9a\xe1\xff";
+  auto random_name = [&](std::size_t len) {
+    std::string s;
+    for (std::size_t i = 0; i < len; ++i) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  ExclusionTable t;
+  std::set<std::string> held;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = random_name(rng() % 31);
+    names.push_back(name);
+    held.insert(UpStr(name));
+    t.insert(UpStr(name));
+  }
+  EXPECT_EQ(t.size(), held.size());
+  for (std::string name : names) {
+    for (char& c : name)
+      if (rng() % 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    EXPECT_TRUE(FilterLetsThrough(t, name)) << name;
+    EXPECT_TRUE(Has(t, name)) << name;
+  }
+  for (int i = 0; i < 3000; ++i) {
+    std::string other = random_name(rng() % 31);
+    EXPECT_EQ(Has(t, other), held.count(UpStr(other)) > 0) << other;
+  }
+}
+
+TEST(ExclusionTable, EmptyTableHoldsNothing) {
+  ExclusionTable t;
+  StoredName names[3] = {StoredName(""), StoredName("A"), StoredName("x", 200)};
+  bool may[3] = {true, true, true};
+  ExclusionTableFilter(t, names[0].bytes, sizeof(StoredName), 3, may);
+  EXPECT_FALSE(may[0] || may[1] || may[2]);
+}
+
+}  // namespace
