@@ -3,7 +3,10 @@
 // buffer at a time), and expanding one |-code of a middle template.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,27 @@ void BM_MarkExclusionCandidates(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(users.size()));
 }
 BENCHMARK(BM_MarkExclusionCandidates)->Arg(1000)->Arg(10000);
+
+// Reading EXCLUDE.DAT, as every list does once: range(0) names, in a
+// temporary folder made the current directory.
+void BM_LoadExclusions(benchmark::State& state) {
+  bench::InstallationOptions o;
+  o.users = 1000000;
+  o.exclude_names = static_cast<int>(state.range(0));
+  const bench::fs::path old_cwd = bench::fs::current_path();
+  std::string dir = (bench::fs::temp_directory_path() / "zarn_bench_XXXXXX").string();
+  if (!mkdtemp(dir.data())) std::abort();
+  bench::WriteFileBytes(bench::fs::path(dir) / kExcludeFileName, bench::ExcludeBytes(o));
+  bench::fs::current_path(dir);
+  for (auto _ : state) {
+    ExclusionList list;
+    LoadExclusions(list);
+    benchmark::DoNotOptimize(list.texts.size());
+  }
+  bench::fs::current_path(old_cwd);
+  bench::fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadExclusions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // range(0): the code letter, as a character.
 void BM_ExpandCode(benchmark::State& state) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/text.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 
@@ -13,54 +12,32 @@ constexpr char kLf = 10;
 constexpr char kEndOfText = 26;
 
 // The line's first 30 characters lose trailing, then leading spaces, then
-// go to upper case.
-std::string ExclusionText(std::string_view line) {
-  // In one string, as UpStr(TrimLeading(TrimTrailing(line))) gives it:
-  // a file of ten thousand names is read for every list.
+// go to upper case (UpStr(TrimLeading(TrimTrailing(line)))), into out,
+// which has room for 30; the text's length is returned.
+std::size_t MakeExclusionText(std::string_view line, char* out) {
   std::size_t end = line.size();
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t begin = 0;
   while (begin < end && line[begin] == ' ') ++begin;
-  std::string text(line.substr(begin, end - begin));
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-void EndLine(ExclusionScan& scan, std::vector<std::string>& texts) {
-  texts.push_back(ExclusionText(scan.line));
-  scan.line.clear();
-}
-
-void LoadExclusionFile(ExclusionList& list) {
-  list.loaded = true;
-  DosFile file;
-  if (OpenTextFile(kExcludeFileName, file) != 0) return;  // nobody excluded
-
-  ExclusionScan scan;
-  std::vector<std::string> texts;
-  char buffer[1024];
-  while (!scan.ended) {
-    std::size_t got = 0;
-    if (int code = ReadFile(file, buffer, sizeof buffer, got))
-      RunError(code, FileStep::kExcludeRead);
-    if (got == 0) break;
-    ScanExclusionBytes(scan, std::string_view(buffer, got), texts);
-    // Into the set buffer by buffer: memory follows the distinct names,
-    // not the number of lines (a file of blank lines is one empty text).
-    for (const std::string& text : texts) list.texts.insert(text);
-    texts.clear();
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = line[i];
+    out[i - begin] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  FinishExclusionScan(scan, texts);
-  if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
-  for (const std::string& text : texts) list.texts.insert(text);
+  return end - begin;
 }
 
-}  // namespace
-
-void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
-                        std::vector<std::string>& texts) {
+// Splits bytes into lines, carrying the state over from one buffer of the
+// file to the next; end_line gets every completed line's first 30
+// characters.  A line ends at CR, one LF right after the CR belongs to
+// that line end, a lone LF is an ordinary character, and byte 26 ends the
+// text.
+template <class EndLine>
+void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
   using State = ExclusionScan::State;
+  auto finish_line = [&] {
+    end_line(std::string_view(scan.line));
+    scan.line.clear();
+  };
   std::size_t i = 0;
   while (i < bytes.size() && !scan.ended) {
     if (scan.state == State::kAfterCr) {
@@ -82,20 +59,66 @@ void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
     if (end == bytes.size()) return;
     if (bytes[end] == kEndOfText) {
       // The text before the mark still counts as a line.
-      if (scan.state == State::kInLine) EndLine(scan, texts);
+      if (scan.state == State::kInLine) finish_line();
       scan.ended = true;
       return;
     }
-    EndLine(scan, texts);  // a CR ends the line, also an empty one
+    finish_line();  // a CR ends the line, also an empty one
     scan.state = State::kAfterCr;
     i = end + 1;
   }
 }
 
-void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts) {
-  if (!scan.ended && scan.state == ExclusionScan::State::kInLine)
-    EndLine(scan, texts);
+// At the physical end: a last line without a line end counts too.
+template <class EndLine>
+void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
+  if (!scan.ended && scan.state == ExclusionScan::State::kInLine) {
+    end_line(std::string_view(scan.line));
+    scan.line.clear();
+  }
   scan.ended = true;
+}
+
+void LoadExclusionFile(ExclusionList& list) {
+  list.loaded = true;
+  DosFile file;
+  if (OpenTextFile(kExcludeFileName, file) != 0) return;  // nobody excluded
+
+  // Each text goes into the table as its line ends: memory follows the
+  // distinct names, not the number of lines (a file of blank lines is one
+  // empty text), and no line is copied more than once.
+  auto add = [&list](std::string_view line) {
+    char text[kExclusionTextMax];
+    list.texts.insert(std::string_view(text, MakeExclusionText(line, text)));
+  };
+  ExclusionScan scan;
+  char buffer[1024];
+  while (!scan.ended) {
+    std::size_t got = 0;
+    if (int code = ReadFile(file, buffer, sizeof buffer, got))
+      RunError(code, FileStep::kExcludeRead);
+    if (got == 0) break;
+    ScanLines(scan, std::string_view(buffer, got), add);
+  }
+  FinishLines(scan, add);
+  if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
+}
+
+}  // namespace
+
+void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
+                        std::vector<std::string>& texts) {
+  ScanLines(scan, bytes, [&texts](std::string_view line) {
+    char text[kExclusionTextMax];
+    texts.emplace_back(text, MakeExclusionText(line, text));
+  });
+}
+
+void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts) {
+  FinishLines(scan, [&texts](std::string_view line) {
+    char text[kExclusionTextMax];
+    texts.emplace_back(text, MakeExclusionText(line, text));
+  });
 }
 
 std::vector<std::string> ExclusionTexts(std::string_view content) {

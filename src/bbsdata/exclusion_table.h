@@ -19,7 +19,7 @@ struct ExclusionKey {
 
 struct ExclusionTable {
   std::vector<ExclusionKey> slots;     // a power of two; see kEmptyWord
-  std::vector<std::uint64_t> filter;   // one word per slot
+  std::vector<std::uint64_t> filter;   // a word per two slots
   int filter_shift = 64;               // 64 - log2 of the filter's words
   std::size_t count = 0;
 
