@@ -43,9 +43,6 @@ int OpenTextFile(std::string_view dos_name, DosFile& file);
 // end of the file).
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 
-// True when the current byte position is at or beyond the file's length.
-int AtEndOfFile(DosFile& file, bool& at_end);
-
 int CloseFile(DosFile& file);
 
 // Removes a file by DOS name.

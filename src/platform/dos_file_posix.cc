@@ -56,16 +56,6 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return 0;
 }
 
-int AtEndOfFile(DosFile& file, bool& at_end) {
-  at_end = false;
-  off_t pos = ::lseek(file.fd, 0, SEEK_CUR);
-  if (pos < 0) return DosErrorFor(errno, FileOp::kRead, std::string());
-  struct stat st;
-  if (::fstat(file.fd, &st) != 0) return DosErrorFor(errno, FileOp::kRead, std::string());
-  at_end = pos >= st.st_size;
-  return 0;
-}
-
 int CloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;

@@ -57,30 +57,13 @@ TEST_F(DosFileTest, ReadsWholeCountThenShortAtTheEnd) {
   ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
   char buf[8];
   std::size_t got = 99;
-  bool at_end = true;
-  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
-  EXPECT_FALSE(at_end);
   ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
   EXPECT_EQ(got, 6u);
   EXPECT_EQ(std::string(buf, got), "012345");
-  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
-  EXPECT_FALSE(at_end);
   ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
   EXPECT_EQ(std::string(buf, got), "6789");
-  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
-  EXPECT_TRUE(at_end);
   ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(CloseFile(f), 0);
-}
-
-TEST_F(DosFileTest, EmptyFileIsAtItsEndAtOnce) {
-  dir_.Write("EMPTY.DAT", "");
-  DosFile f;
-  ASSERT_EQ(OpenRecordFile("EMPTY.DAT", f), 0);
-  bool at_end = false;
-  ASSERT_EQ(AtEndOfFile(f, at_end), 0);
-  EXPECT_TRUE(at_end);
   EXPECT_EQ(CloseFile(f), 0);
 }
 
@@ -90,8 +73,6 @@ TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
   char buf[4];
   std::size_t got = 0;
   EXPECT_EQ(ReadFile(f, buf, 4, got), 162);
-  bool at_end;
-  EXPECT_EQ(AtEndOfFile(f, at_end), 162);
   EXPECT_EQ(CloseFile(f), 162);
 }
 

@@ -55,18 +55,6 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return 0;
 }
 
-int AtEndOfFile(DosFile& file, bool& at_end) {
-  at_end = false;
-  LARGE_INTEGER zero{};
-  LARGE_INTEGER pos{};
-  LARGE_INTEGER size{};
-  HANDLE h = HandleOf(file.fd);
-  if (!SetFilePointerEx(h, zero, &pos, FILE_CURRENT)) return LastError(FileOp::kRead);
-  if (!GetFileSizeEx(h, &size)) return LastError(FileOp::kRead);
-  at_end = pos.QuadPart >= size.QuadPart;
-  return 0;
-}
-
 int CloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;

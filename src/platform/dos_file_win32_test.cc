@@ -80,13 +80,8 @@ TEST_F(WindowsFiles, RecordFileOpensDenyNoneBesideTheBbs) {
   ASSERT_EQ(OpenRecordFile(Dos("USERS.DAT"), file), 0);
   char buf[8];
   std::size_t got = 0;
-  bool at_end = true;
-  EXPECT_EQ(AtEndOfFile(file, at_end), 0);
-  EXPECT_FALSE(at_end);
   EXPECT_EQ(ReadFile(file, buf, sizeof buf, got), 0);
   EXPECT_EQ(std::string(buf, got), "abcdef");
-  EXPECT_EQ(AtEndOfFile(file, at_end), 0);
-  EXPECT_TRUE(at_end);
   EXPECT_EQ(CloseFile(file), 0);
   CloseHandle(bbs);
 
