@@ -1,28 +1,12 @@
-#include "support/temp_dir.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
+// The host-neutral half of the test directories: names, files and the
+// current directory through std::filesystem.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
+
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "zarn_test_XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Undo chattr +i left by a failed test so the folder can go.
-  if (RunningAsRoot())
-    Shell("chattr -R -i '" + path_ + "' >/dev/null 2>&1");
-  fs::remove_all(path_, ec);
-}
 
 std::string TempDir::File(std::string_view name) const {
   return path_ + "/" + std::string(name);
@@ -55,12 +39,4 @@ ScopedChdir::ScopedChdir(const std::string& dir) {
 ScopedChdir::~ScopedChdir() {
   std::error_code ec;
   fs::current_path(old_, ec);
-}
-
-bool RunningAsRoot() { return geteuid() == 0; }
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  if (status == -1) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
