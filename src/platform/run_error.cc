@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/exit_hooks.h"
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

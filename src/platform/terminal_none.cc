@@ -1,27 +1,14 @@
-// The console without a terminal (cron, CI, a service): the screen's text
-// goes to standard error as plain UTF-8, keys are raw bytes of standard
-// input.
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The console without a terminal (cron, CI, a service, a scheduled task):
+// the screen's text goes to standard error as plain UTF-8, keys are raw
+// bytes of standard input.
 #include <memory>
 #include <string>
 
 #include "console/cp437.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 
 namespace {
-
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to show it; the run goes on
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 class NoTerminalDevice : public ConsoleDevice {
  public:
@@ -37,17 +24,16 @@ class NoTerminalDevice : public ConsoleDevice {
   void Cleared(const ScreenModel&) override {}
   void CellsPut(const ScreenModel&, int, int, int) override {}
   void Flush() override {
-    WriteAll(STDERR_FILENO, pending_);
+    WriteStandardError(pending_.data(), pending_.size());
     pending_.clear();
   }
   int ReadKey(const ScreenModel&) override {
-    unsigned char byte = 0;
-    ssize_t n = read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) return kInterrupted;
-    return kInputEnded;
+    int byte = ReadStandardInputByte();
+    if (byte == kStandardInputInterrupted) return kInterrupted;
+    if (byte == kStandardInputEnded) return kInputEnded;
+    return byte;
   }
-  void DiscardInput() override { tcflush(STDIN_FILENO, TCIFLUSH); }
+  void DiscardInput() override { DiscardStandardInput(); }
   bool TerminalSize(int&, int&) override { return false; }
 
  private:

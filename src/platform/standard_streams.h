@@ -1,0 +1,26 @@
+// The standard streams as raw bytes: standard output for the run-time
+// error line (no text-mode translation on any host, so its CR LF arrives
+// as written), standard error and standard input for the console when
+// there is no terminal.
+#pragma once
+
+#include <cstddef>
+
+// Writes all size bytes, or as many as standard output takes; a closed or
+// failing standard output is no reason to stop the exit that follows.
+// Safe in a signal handler.
+void WriteStandardOutput(const char* bytes, std::size_t size);
+
+// The same for standard error: nowhere to show a message is no reason to
+// stop the run.
+void WriteStandardError(const char* bytes, std::size_t size);
+
+// One byte of standard input (0 to 255), or kStandardInputEnded (end of
+// file, a closed pipe, no input at all) or kStandardInputInterrupted (a
+// signal came while waiting).
+constexpr int kStandardInputEnded = -1;
+constexpr int kStandardInputInterrupted = -2;
+int ReadStandardInputByte();
+
+// Drops what standard input holds unread, where the host can (a terminal).
+void DiscardStandardInput();
