@@ -17,6 +17,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,28 +32,6 @@ std::vector<std::string> Entries(const std::string& dir) {
   }
   ::closedir(d);
   return names;
-}
-
-// Runs fn in a child with standard output on a pipe; its exit status and
-// what it wrote there.
-std::pair<int, std::string> RunInChild(const std::function<int()>& fn) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {-1, ""};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::_exit(fn());
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 class RootConditionTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "platform/exit_hooks.h"
 #include "platform/run_error.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -51,30 +52,6 @@ TEST(RunErrorLine, EveryStepHasItsOwnPlace) {
   }
 }
 
-// Runs fn in a child with standard output on a pipe: its exit status and
-// everything it wrote there.
-template <typename Fn>
-std::pair<int, std::string> RunCapturingStdout(Fn fn) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {-1, ""};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::dup2(fds[1], STDOUT_FILENO);
-    fn();
-    ::_exit(250);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
 int g_hook_calls = 0;
 void MarkHookRan() {
   // The hook runs before the line; its mark shows up first on stdout.
@@ -88,7 +65,7 @@ TEST(RunError, WritesTheLineToStdoutAfterTheHooksAndExitsWithTheCode) {
     FileStep step;
   } cases[] = {{2, FileStep::kUsersOpen}, {101, FileStep::kConfigWrite}, {5, FileStep::kBulletinCreate}};
   for (const Case& c : cases) {
-    auto [status, out] = RunCapturingStdout([&] {
+    auto [status, out] = RunInChild([&]() -> int {
       AddExitHook(MarkHookRan);
       RunError(c.code, c.step);
     });
@@ -104,7 +81,7 @@ TEST(RunError, NothingOnStandardError) {
 void CountingHook() { ++g_hook_calls; }
 
 TEST(ExitHooks, RunInReverseOrderOnlyOnce) {
-  auto [status, out] = RunCapturingStdout([] {
+  auto [status, out] = RunInChild([]() -> int {
     static std::string order;
     AddExitHook([] { order += "a"; });
     AddExitHook([] { order += "b"; });
