@@ -70,12 +70,8 @@ inline ProgramResult RunKeepingBbsFiles(ListsInstallation& inst,
 // The names in a folder (files and folders, hidden ones too), sorted and
 // joined with blanks, so a stray temporary file shows.
 inline std::string Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
   std::string out;
-  for (const std::string& n : names) out += n + " ";
+  for (const std::string& n : DirectoryEntries(dir)) out += n + " ";
   return out;
 }
 

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,15 +17,7 @@ class OutputTest : public ::testing::Test {
  protected:
   // Every entry of a folder, hidden ones included.
   std::vector<std::string> Entries(const std::string& sub = ".") {
-    std::vector<std::string> names;
-    DIR* d = ::opendir((dir_.path() + "/" + sub).c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    return names;
+    return DirectoryEntries(dir_.path() + "/" + sub);
   }
   int Write(OutputFile& out, const std::string& bytes) {
     return WriteOutput(out, bytes.data(), bytes.size());

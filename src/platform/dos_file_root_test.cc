@@ -1,7 +1,6 @@
 // Failure conditions that only root can set up: immutable files, another
 // user, a full disk and a read-only mount.  Each skips with its reason
 // where it cannot get the condition.
-#include <dirent.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -21,18 +20,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  ::closedir(d);
-  return names;
-}
 
 class RootConditionTest : public ::testing::Test {
  protected:
@@ -67,7 +54,7 @@ TEST_F(RootConditionTest, ImmutableFileIsRefusedForWritingAndLeftWhole) {
   Chattr("-i", "USERS.DAT");
   Chattr("-i", "ZARN_TOP.CFG");
   EXPECT_EQ(dir_.Read("ZARN_TOP.CFG"), "config");
-  EXPECT_EQ(Entries(dir_.path()).size(), 2u);  // no temporary file left
+  EXPECT_EQ(DirectoryEntries(dir_.path()).size(), 2u);  // no temporary file left
 }
 
 TEST_F(RootConditionTest, AppendOnlyFileCannotBeOpenedAsARecordFile) {
@@ -87,7 +74,7 @@ TEST_F(RootConditionTest, AppendOnlyFileCannotBeOpenedAsARecordFile) {
   }
   Chattr("-a", "USERS.DAT");
   EXPECT_EQ(dir_.Read("USERS.DAT"), "records");
-  EXPECT_EQ(Entries(dir_.path()).size(), 1u);
+  EXPECT_EQ(DirectoryEntries(dir_.path()).size(), 1u);
 }
 
 TEST_F(RootConditionTest, ImmutableFolderRefusesTheOutput) {
@@ -97,7 +84,7 @@ TEST_F(RootConditionTest, ImmutableFolderRefusesTheOutput) {
   EXPECT_EQ(CreateOutput("BULL\\TOPCALL.ASC", out), 5);
   EXPECT_EQ(CreateOutput("BULL\\TOPPOST.ASC", out), 5);
   Chattr("-i", "BULL");
-  EXPECT_EQ(Entries(dir_.File("BULL")), std::vector<std::string>{"TOPCALL.ASC"});
+  EXPECT_EQ(DirectoryEntries(dir_.File("BULL")), std::vector<std::string>{"TOPCALL.ASC"});
 }
 
 TEST_F(RootConditionTest, ReplacedFileKeepsItsOwnerWhenRootWritesIt) {
@@ -180,7 +167,7 @@ TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
   }
   EXPECT_EQ(dir_.Read("ZARN_TOP.CFG"), "config");
   EXPECT_EQ(dir_.Read("ro/TOPCALL.ASC"), "old");
-  EXPECT_EQ(Entries(dir_.File("ro")).size(), 1u);
+  EXPECT_EQ(DirectoryEntries(dir_.File("ro")).size(), 1u);
   EXPECT_TRUE(dir_.Exists("NEW.ASC"));
 }
 
@@ -214,7 +201,7 @@ TEST_F(SmallDiskTest, FullDiskGives101AndKeepsThePreviousFile) {
   EXPECT_EQ(rc, 101);
   AbandonOutput(out);
   EXPECT_EQ(dir_.Read("disk/TOPCALL.ASC"), old_bytes);
-  EXPECT_EQ(Entries(disk_), std::vector<std::string>{"TOPCALL.ASC"});
+  EXPECT_EQ(DirectoryEntries(disk_), std::vector<std::string>{"TOPCALL.ASC"});
 }
 
 TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
@@ -233,7 +220,7 @@ TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
   EXPECT_EQ(status, 101);
   EXPECT_EQ(line, RunErrorLine(101, FileStep::kConfigWrite));
   EXPECT_EQ(dir_.Read("disk/ZARN_TOP.CFG"), old_bytes);
-  EXPECT_EQ(Entries(disk_), std::vector<std::string>{"ZARN_TOP.CFG"});
+  EXPECT_EQ(DirectoryEntries(disk_), std::vector<std::string>{"ZARN_TOP.CFG"});
 }
 
 TEST_F(SmallDiskTest, ReadOnlyMountRefusesWritingWith5) {

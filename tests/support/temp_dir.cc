@@ -1,5 +1,6 @@
 // The host-neutral half of the test directories: names, files and the
 // current directory through std::filesystem.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,4 +40,13 @@ ScopedChdir::ScopedChdir(const std::string& dir) {
 ScopedChdir::~ScopedChdir() {
   std::error_code ec;
   fs::current_path(old_, ec);
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempDir {
  public:
@@ -35,6 +36,10 @@ class ScopedChdir {
  private:
   std::string old_;
 };
+
+// The names in a folder (files and folders, hidden ones too), sorted, so
+// a stray temporary file shows.  Empty when the folder cannot be read.
+std::vector<std::string> DirectoryEntries(const std::string& dir);
 
 // True when the test runs as root (needed for chattr, setpriv and mounts).
 bool RunningAsRoot();
