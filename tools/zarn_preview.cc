@@ -1,120 +1,243 @@
-// Shows a bulletin file in the terminal the way a caller's screen shows it:
-// pipe colour codes (|00 to |15 foreground, |16 to |23 background) become
-// terminal colours and code page 437 bytes their Unicode glyphs.
+// Shows and publishes bulletin files the way a caller's screen shows them:
+// pipe colour codes and the ANSI sequences of ANSI editors drawn on an
+// 80-column PC screen, code page 437 glyphs and the 16 PC colours.
 //
-//   zarn_preview TOPCALL.ANS [more files]
+//   zarn_preview TOPCALL.ANS                 the bulletin in this terminal
+//   zarn_preview --html -o /var/www/top *.ANS  one HTML page a bulletin
+//   zarn_preview --png TOPCALL.ANS >top.png  a picture in the VGA font
+//   zarn_preview --ansi TOPCALL.ANS          pipe codes turned into SGR
 //
-// Colour-setting ANSI sequences already in a file (ESC [ ... m) pass
-// through; every other byte, escape bytes of other sequences included, is
-// shown as its glyph, so a file cannot move the cursor or retitle the
-// terminal.
-#include <cstdint>
+// Nothing of a file reaches the terminal undrawn: its escape sequences are
+// interpreted on the grid or skipped, never passed on.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/cp437.h"
+#include "platform/dos_file.h"
+#include "render/ansi_writer.h"
+#include "render/html_writer.h"
+#include "render/png_writer.h"
+#include "render/screen_grid.h"
 
 namespace {
 
-constexpr unsigned char kEndOfFileMark = 26;
-constexpr unsigned char kEsc = 27;
+namespace fs = std::filesystem;
 
-// PC palette number (0..7) to the ANSI colour of the same look.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kStatusFailed = 1;  // an input or an output failed
+constexpr int kStatusUsage = 2;
 
-std::string Foreground(int pc) {
-  int base = pc < 8 ? 30 : 90;
-  return "\x1b[" + std::to_string(base + kAnsiOfPc[pc & 7]) + "m";
-}
+constexpr const char kUsage[] =
+    "usage: zarn_preview [--html [--fragment] | --png [--9px] | --ansi] [--ice] [-o OUT] FILE...\n"
+    "\n"
+    "Draws bulletins (pipe colour codes, ANSI sequences, code page 437) on an\n"
+    "80-column PC screen and shows or writes them:\n"
+    "  (none)      in this terminal\n"
+    "  --html      a self-contained HTML page (--fragment: a part to paste into a page)\n"
+    "  --png       a PNG picture, 8x16 VGA font, 640 pixels wide (--9px: 720, 9-pixel cells)\n"
+    "  --ansi      plain ANSI, pipe codes as SGR sequences, code page 437 kept\n"
+    "  --ice       the blink bit as a bright background (iCE colours)\n"
+    "  -o OUT      the output file, or a directory for one output a FILE\n"
+    "              (NAME.html, NAME.png, NAME.ans); without -o, standard output\n"
+    "  --help      this text\n"
+    "Outputs are replaced whole or not at all.  Exit status: 0 done, 1 a file\n"
+    "could not be read or written, 2 a usage error.\n";
 
-std::string Background(int pc) { return "\x1b[" + std::to_string(40 + kAnsiOfPc[pc]) + "m"; }
+enum class Format { kTerminal, kHtml, kPng, kAnsi };
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Length of an SGR sequence ESC [ digits/semicolons m at text[i], or 0.
-std::size_t SgrLength(std::string_view text, std::size_t i) {
-  if (i + 1 >= text.size() || text[i + 1] != '[') return 0;
-  for (std::size_t j = i + 2; j < text.size() && j < i + 32; ++j) {
-    auto c = static_cast<unsigned char>(text[j]);
-    if (c == 'm') return j - i + 1;
-    if (!IsDigit(c) && c != ';') return 0;
-  }
-  return 0;
-}
-
-std::string Render(std::string_view bytes) {
+struct Options {
+  Format format = Format::kTerminal;
+  bool fragment = false;
+  bool nine = false;
+  BlinkMode blink = BlinkMode::kBlink;
   std::string out;
-  bool line_start = true;
-  int fore = 7, back = 0;  // the colours a BBS screen starts with
-  // A line end resets the terminal, so that a background colour does not
-  // fill the rest of the row, and the next line takes the colours up again.
-  auto line_end = [&] {
-    out += "\x1b[0m\n" + Foreground(fore) + Background(back);
-    line_start = true;
-  };
-  out += Foreground(fore) + Background(back);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b == kEndOfFileMark) break;  // nothing behind the mark is shown
-    if (b == '|' && i + 2 < bytes.size() && IsDigit(bytes[i + 1]) && IsDigit(bytes[i + 2])) {
-      int code = (bytes[i + 1] - '0') * 10 + (bytes[i + 2] - '0');
-      if (code <= 23) {
-        if (code < 16) {
-          fore = code;
-          out += Foreground(code);
-        } else {
-          back = code - 16;
-          out += Background(back);
-        }
-        i += 2;
-        continue;
-      }
-    }
-    if (b == kEsc) {
-      if (std::size_t n = SgrLength(bytes, i)) {
-        out.append(bytes.substr(i, n));
-        i += n - 1;
-        continue;
-      }
-    }
-    if (b == '\r') {
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      line_end();
-      continue;
-    }
-    if (b == '\n') {
-      line_end();
-      continue;
-    }
-    out += Cp437Utf8(b);
-    line_start = false;
+  std::vector<std::string> files;
+};
+
+const char* Extension(Format format) {
+  switch (format) {
+    case Format::kHtml: return ".html";
+    case Format::kPng: return ".png";
+    case Format::kAnsi: return ".ans";
+    case Format::kTerminal: break;
   }
-  out += "\x1b[0m";
-  if (!line_start) out += "\n";
-  return out;
+  return ".txt";
+}
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "zarn_preview: %s\n%s", why.c_str(), kUsage);
+  return kStatusUsage;
+}
+
+// The DOS error numbers the output calls answer, in words.
+std::string WriteFailure(int code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "no such directory";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 101: return "disk full";
+    default: return "DOS error " + std::to_string(code);
+  }
+}
+
+bool ReadInput(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    std::fprintf(stderr, "zarn_preview: cannot read %s: is a directory\n", path.c_str());
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "zarn_preview: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+  bool ok = !std::ferror(f);
+  if (!ok) std::fprintf(stderr, "zarn_preview: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+  std::fclose(f);
+  return ok;
+}
+
+// Writes the file through a temporary file beside it that replaces it only
+// when every byte is written.
+bool WriteOutput(const std::string& path, const std::string& bytes) {
+  OutputFile out;
+  int code = CreateOutput(path, out);
+  if (code == 0) code = WriteOutput(out, bytes.data(), bytes.size());
+  if (code == 0) code = CommitOutput(out);
+  if (code != 0) {
+    AbandonOutput(out);
+    std::fprintf(stderr, "zarn_preview: cannot write %s: %s\n", path.c_str(), WriteFailure(code).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteStandardOutput(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "zarn_preview: cannot write the standard output: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool Render(const Options& options, const std::string& path, const std::string& bytes,
+            std::string& out) {
+  ScreenGrid grid = InterpretBulletin(bytes);
+  switch (options.format) {
+    case Format::kTerminal: out = TerminalText(grid, options.blink); return true;
+    case Format::kAnsi: out = AnsiText(grid); return true;
+    case Format::kHtml:
+      out = options.fragment ? HtmlFragment(grid, options.blink)
+                             : HtmlPage(grid, fs::path(path).filename().string(), options.blink);
+      return true;
+    case Format::kPng: {
+      std::string error;
+      if (PngPicture(grid, options.blink, options.nine ? CellWidth::kNine : CellWidth::kEight, out, error))
+        return true;
+      std::fprintf(stderr, "zarn_preview: cannot draw %s: %s\n", path.c_str(), error.c_str());
+      return false;
+    }
+  }
+  return false;
+}
+
+// Reads the command line; answers a usage message or "".
+std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
+  bool format_set = false;
+  auto set_format = [&](Format f) {
+    if (format_set && options.format != f) return false;
+    options.format = f;
+    format_set = true;
+    return true;
+  };
+  bool only_files = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.emplace_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--html" || arg == "--png" || arg == "--ansi") {
+      Format f = arg == "--html" ? Format::kHtml : arg == "--png" ? Format::kPng : Format::kAnsi;
+      if (!set_format(f)) return "choose one of --html, --png and --ansi";
+    } else if (arg == "--fragment") {
+      options.fragment = true;
+    } else if (arg == "--9px") {
+      options.nine = true;
+    } else if (arg == "--ice") {
+      options.blink = BlinkMode::kIceColours;
+    } else if (arg == "-o" || arg == "--output") {
+      if (++i >= argc) return "-o needs a file or directory name";
+      options.out = argv[i];
+    } else {
+      return "unknown option " + std::string(arg);
+    }
+  }
+  if (help) return "";
+  if (options.files.empty()) return "no bulletin file given";
+  if (options.fragment && options.format != Format::kHtml) return "--fragment goes with --html";
+  if (options.nine && options.format != Format::kPng) return "--9px goes with --png";
+  if (!options.out.empty() && options.format == Format::kTerminal)
+    return "-o goes with --html, --png or --ansi";
+  return "";
+}
+
+// Where each file's output goes: "" for the standard output.
+std::string OutputPathFor(const Options& options, const std::string& file) {
+  if (options.out.empty()) return "";
+  std::error_code ec;
+  if (!fs::is_directory(options.out, ec)) return options.out;
+  return (fs::path(options.out) / fs::path(file).stem()).string() + Extension(options.format);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: zarn_preview BULLETIN [BULLETIN...]\n";
-    return 2;
+  Options options;
+  bool help = false;
+  if (std::string why = ParseArgs(argc, argv, options, help); !why.empty()) return Usage(why);
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  std::error_code ec;
+  bool to_directory = !options.out.empty() && fs::is_directory(options.out, ec);
+  if (options.files.size() > 1 && !options.out.empty() && !to_directory)
+    return Usage("several files need -o DIRECTORY (" + options.out + " is none)");
+  if (options.files.size() > 1 && options.out.empty() &&
+      (options.format == Format::kHtml || options.format == Format::kPng))
+    return Usage("several files need -o DIRECTORY");
+
   int status = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::cerr << "zarn_preview: cannot open " << argv[i] << "\n";
-      status = 1;
+  for (const std::string& file : options.files) {
+    std::string bytes, rendered;
+    if (!ReadInput(file, bytes) || !Render(options, file, bytes, rendered)) {
+      status = kStatusFailed;
       continue;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::cout << Render(bytes);
+    std::string target = OutputPathFor(options, file);
+    bool over_an_input = false;
+    for (const std::string& input : options.files) over_an_input |= !target.empty() && SameFile(target, input);
+    if (over_an_input) {
+      std::fprintf(stderr, "zarn_preview: %s would replace an input; not written\n", target.c_str());
+      status = kStatusFailed;
+    } else if (!(target.empty() ? WriteStandardOutput(rendered) : WriteOutput(target, rendered))) {
+      status = kStatusFailed;
+    }
   }
   return status;
 }

@@ -1,0 +1,20 @@
+// The grid as HTML: a <pre> of 80 columns in the VGA font, embedded as a
+// data: URI, with the 16 PC colours.  No scripts and nothing fetched.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "render/pc_colours.h"
+#include "render/screen_grid.h"
+
+// A whole page, UTF-8, with the title given (the bulletin's file name).
+std::string HtmlPage(const ScreenGrid& grid, std::string_view title, BlinkMode blink);
+
+// A <style> and the <pre class="zarn-screen"> to paste into a page; its
+// class names all begin "zarn-".
+std::string HtmlFragment(const ScreenGrid& grid, BlinkMode blink);
+
+// The cell size the pages are drawn with, in CSS pixels.
+constexpr int kHtmlCellWidth = 8;
+constexpr int kHtmlCellHeight = 16;
