@@ -41,7 +41,7 @@ const std::string& FontUri() {
 // for a reader who asks for less motion.
 std::string Style() {
   std::string css = "<style>\n@font-face{font-family:\"ZARN VGA\";src:url(" + FontUri() +
-                    ") format(\"truetype\");}\n";
+                    ") format(\"truetype\");font-display:block;}\n";
   css += ".zarn-screen{display:block;margin:0;padding:0;width:" +
          std::to_string(kGridColumns * kHtmlCellWidth) +
          "px;background:#000;color:#aaaaaa;font-family:\"ZARN VGA\";font-size:" +
