@@ -64,8 +64,9 @@ TEST(ListsSample, PreviewRendersPipeCodesAndGlyphs) {
   if (!fs::exists(preview)) GTEST_SKIP() << "zarn_preview is not built";
   TempDir dir;
   // Colours, a CP437 line, a code that is no colour, an escape sequence
-  // that is not a colour (shown, not obeyed), then the end-of-file mark.
-  dir.Write("B.ANS", "|14A|17B\r\nC\xb3|99\x1b[2J\x1b[1;31mD\x1a" "hidden");
+  // that is not drawn (skipped, never passed to the terminal), then the
+  // end-of-file mark.
+  dir.Write("B.ANS", "|14A|17B\r\nC\xb3|99\x1b[?1049h\x1b[1;31mD\x1a" "hidden");
   const std::string command = "'" + preview.string() + "' '" + dir.File("B.ANS") + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -74,11 +75,9 @@ TEST(ListsSample, PreviewRendersPipeCodesAndGlyphs) {
   while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(out,
-            "\x1b[37m\x1b[40m"            // the screen's start: grey on black
-            "\x1b[93mA\x1b[44mB"          // |14 yellow, |17 blue background
-            "\x1b[0m\n\x1b[93m\x1b[44m"  // a line end keeps the colours
-            "C\u2502|99\u2190[2J\x1b[1;31mD"
-            "\x1b[0m\n");
+            "\x1b[0;93;40mA\x1b[0;93;44mB\x1b[0m\n"  // |14 yellow, |17 blue background
+            "\x1b[0;93;44mC\u2502|99"                 // a line end keeps the colours
+            "\x1b[0;91;44mD\x1b[0m\n");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
 examples=/usr/share/zarn_top/examples/sample-bbs
 expected=(/usr/bin/zarn_top /usr/bin/zarn_preview /usr/share/man/man1/zarn_top.1
+          /usr/share/man/man1/zarn_preview.1
           "$examples/ZARN_TOP.CFG" "$examples/EXCLUDE.DAT"
           "$examples/QUORVA/QUORVA.DAT" "$examples/QUORVA/DATA/USERS.DAT")
 for key in CALL POST UL DL; do
@@ -87,8 +88,9 @@ grep -q 'Creating Top 10 Downloaders : TOPDL.ASC/ANS' "$scratch/installed.log" |
 preview=$("$root/usr/bin/zarn_preview" "$scratch/installed/TOPCALL.ANS")
 [[ $preview == *"TOP 10 CALLERS"* ]] || fail "zarn_preview shows no bulletin"
 
-# The manual page renders without a single warning.
-warnings=$(groff -man -ww -z "$root/usr/share/man/man1/zarn_top.1" 2>&1)
+# The manual pages render without a single warning.
+warnings=$(groff -man -ww -z "$root/usr/share/man/man1/zarn_top.1" \
+             "$root/usr/share/man/man1/zarn_preview.1" 2>&1)
 [ -z "$warnings" ] || fail "groff warnings: $warnings"
 
 # cmake --install puts the same files under any prefix.
