@@ -10,8 +10,9 @@
 
 namespace {
 
-// One font pixel is 64 units, so 16 px are the em of 1024 units.
-constexpr int kUnit = 64;
+// One font pixel is 16 units, so 16 px are the em of 256 units, and a
+// step between two points of a glyph fits in one byte.
+constexpr int kUnit = 16;
 constexpr int kEm = kGlyphHeight * kUnit;
 constexpr int kAscent = 12 * kUnit;
 constexpr int kDescent = kEm - kAscent;
@@ -83,11 +84,28 @@ std::string GlyfEntry(const std::vector<Rect>& rects) {
   g.U16(x_min), g.U16(y_min), g.U16(x_max), g.U16(y_max);
   for (std::size_t i = 0; i < rects.size(); ++i) g.U16(static_cast<int>(i * 4 + 3));
   g.U16(0);  // no instructions
-  for (std::size_t i = 0; i < points.size(); ++i) g.U8(0x01);  // on curve, 16-bit deltas
-  int last = 0;
-  for (auto& p : points) g.U16(p.first - last), last = p.first;
-  last = 0;
-  for (auto& p : points) g.U16(p.second - last), last = p.second;
+  // Each point's steps: none (the "same" bit), one byte and a sign bit, or
+  // 16 bits; every point is on the curve.
+  Bytes xs, ys;
+  int last_x = 0, last_y = 0;
+  for (auto& p : points) {
+    int flag = 0x01;
+    auto step = [&flag](int delta, int short_bit, int same_bit, Bytes& out) {
+      if (delta == 0) {
+        flag |= same_bit;
+      } else if (delta > -256 && delta < 256) {
+        flag |= short_bit | (delta > 0 ? same_bit : 0);
+        out.U8(delta > 0 ? delta : -delta);
+      } else {
+        out.U16(delta);
+      }
+    };
+    step(p.first - last_x, 0x02, 0x10, xs);
+    step(p.second - last_y, 0x04, 0x20, ys);
+    last_x = p.first, last_y = p.second;
+    g.U8(flag);
+  }
+  g.data += xs.data + ys.data;
   g.Pad4();
   return g.data;
 }

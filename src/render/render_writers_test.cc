@@ -92,7 +92,7 @@ TEST(PixelFontTtf, TableDirectoryAndChecksum) {
     return v;
   };
   ASSERT_GT(ttf.size(), 1000u);
-  EXPECT_LT(ttf.size(), 60000u);
+  EXPECT_LT(ttf.size(), 40000u);  // pages stay small: the font is in each
   EXPECT_EQ(u32(0), 0x00010000u);
   EXPECT_EQ(ttf.size() % 4, 0u);
   int tables = static_cast<std::uint8_t>(ttf[4]) << 8 | static_cast<std::uint8_t>(ttf[5]);
