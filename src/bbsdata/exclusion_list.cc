@@ -82,7 +82,12 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
 void LoadExclusionFile(ExclusionList& list) {
   list.loaded = true;
   DosFile file;
-  if (OpenTextFile(kExcludeFileName, file) != 0) return;  // nobody excluded
+  if (int code = OpenTextFile(kExcludeFileName, file)) {
+    if (code == kDosFileNotFound) return;  // nobody excluded
+    // One that is there but cannot be read must not publish the accounts
+    // it hides.
+    RunError(code, FileStep::kExcludeOpen);
+  }
 
   // Each text goes into the table as its line ends: memory follows the
   // distinct names, not the number of lines (a file of blank lines is one
