@@ -1,6 +1,7 @@
 #include "bbsdata/exclusion_list.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
@@ -92,9 +93,15 @@ void LoadExclusionFile(ExclusionList& list) {
   // Each text goes into the table as its line ends: memory follows the
   // distinct names, not the number of lines (a file of blank lines is one
   // empty text), and no line is copied more than once.
+  // No text is longer than its line, so the file's size is room for all
+  // of them, taken at once rather than by doubling.
+  const std::uint64_t size = OpenFileSize(file);
+  list.texts.reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
   auto add = [&list](std::string_view line) {
     char text[kExclusionTextMax];
-    list.texts.insert(std::string_view(text, MakeExclusionText(line, text)));
+    // More texts than the table can address: the heap is full.
+    if (!list.texts.insert(std::string_view(text, MakeExclusionText(line, text))))
+      RunError(203, FileStep::kMemory);
   };
   ExclusionScan scan;
   char buffer[1024];

@@ -48,6 +48,10 @@ int OpenTextFile(std::string_view dos_name, DosFile& file);
 // end of the file).
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 
+// The size of an open file in bytes; 0 for a device, whose size nobody
+// knows before the end.  Only a hint (the file may change meanwhile).
+std::uint64_t OpenFileSize(const DosFile& file);
+
 int CloseFile(DosFile& file);
 
 // Removes a file by DOS name.

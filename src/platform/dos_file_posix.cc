@@ -62,6 +62,12 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return 0;
 }
 
+std::uint64_t OpenFileSize(const DosFile& file) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 int CloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;

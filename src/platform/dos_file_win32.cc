@@ -61,6 +61,13 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return 0;
 }
 
+std::uint64_t OpenFileSize(const DosFile& file) {
+  HANDLE h = HandleOf(file.fd);
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 int CloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;
