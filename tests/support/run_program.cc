@@ -16,6 +16,18 @@
 
 std::string ZarnTopBinary() { return ZARN_TOP_BINARY; }
 
+namespace {
+
+// The program starts with its three standard streams only, whatever the
+// test runner left open, so a test of the handle limit counts right.
+void CloseOtherFiles() {
+  if (close_range(3, ~0u, 0) == 0) return;
+  long max = sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd) close(fd);
+}
+
+}  // namespace
+
 ProgramResult RunZarnTop(const std::string& dir,
                          const std::vector<std::string>& args,
                          const std::string& input,
@@ -40,6 +52,7 @@ ProgramResult RunZarnTop(const std::string& dir,
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    CloseOtherFiles();
     if (chdir(dir.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -123,6 +136,7 @@ RunningZarnTop::RunningZarnTop(const std::string& dir, const std::vector<std::st
     dup2(null_fd, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    CloseOtherFiles();
     if (chdir(dir.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
