@@ -27,6 +27,7 @@ struct Case {
   std::function<void(ListsInstallation&)> prepare;
   std::vector<std::string> prefix;
   bool as_nobody;   // the files belong to nobody, who runs the program
+  bool sanitizer_ok;  // false: the sanitizers' run-time needs more handles
   int status;
   const char* place;  // of the run-time error line
 };
@@ -39,24 +40,28 @@ TEST(FaultsGuardedOpen, OnlyAMissingFileTakesTheAbsentPath) {
   const Case cases[] = {
       // Standard input, output and error, USERS.DAT and nothing more: the
       // next open finds no free handle.
-      {"four handles", nullptr, {"sh", "-c", "ulimit -n 4 && exec \"$0\" \"$@\""}, false, 4,
-       nullptr},
+      {"four handles", nullptr, {"sh", "-c", "ulimit -n 4 && exec \"$0\" \"$@\""}, false, false,
+       4, nullptr},
       {"template folder moved",
        [](ListsInstallation& i) { std::filesystem::rename(i.dir.File("TPL"), i.dir.File("OLD")); },
-       {}, false, 3, "0003:0007"},
+       {}, false, true, 3, "0003:0007"},
       {"a folder named as the header",
        [](ListsInstallation& i) {
          std::filesystem::remove(i.dir.File("TPL/CALL_HDR.ASC"));
          std::filesystem::create_directory(i.dir.File("TPL/CALL_HDR.ASC"));
        },
-       {}, false, 5, "0003:0007"},
-      {"middle template unreadable", unreadable("TPL/CALL_MID.ASC"), {}, true, 5, "0003:0007"},
-      {"footer template unreadable", unreadable("TPL/CALL_FTR.ASC"), {}, true, 5, "0003:0007"},
-      {"EXCLUDE.DAT unreadable", unreadable("EXCLUDE.DAT"), {}, true, 5, "0002:0008"},
-      {"ZARN_TOP.CFG unreadable", unreadable("ZARN_TOP.CFG"), {}, true, 5, "0001:0006"},
+       {}, false, true, 5, "0003:0007"},
+      {"middle template unreadable", unreadable("TPL/CALL_MID.ASC"), {}, true, true, 5, "0003:0007"},
+      {"footer template unreadable", unreadable("TPL/CALL_FTR.ASC"), {}, true, true, 5, "0003:0007"},
+      {"EXCLUDE.DAT unreadable", unreadable("EXCLUDE.DAT"), {}, true, true, 5, "0002:0008"},
+      {"ZARN_TOP.CFG unreadable", unreadable("ZARN_TOP.CFG"), {}, true, true, 5, "0001:0006"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.sanitizer_ok && kSanitizerBuild) {
+      std::cout << "[  SKIPPED ] " << c.what << ": the sanitizers need more open files\n";
+      continue;
+    }
     if (c.as_nobody && !can_setpriv) {
       std::cout << "[  SKIPPED ] " << c.what << ": needs root and setpriv\n";
       continue;

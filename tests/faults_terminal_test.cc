@@ -283,6 +283,12 @@ TEST(FaultsTerminal, LimitsOfTheHostEndAListRunThroughTheErrorExit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // AddressSanitizer reserves far more address space than the limit
+    // leaves, and its allocator ends the program itself.
+    if (c.status == 203 && kSanitizerBuild) {
+      std::cout << "[  SKIPPED ] " << c.what << ": no memory limit under AddressSanitizer\n";
+      continue;
+    }
     ListsInstallation inst;
     inst.WriteUsers({{.name = "A", .calls = 1, .posts = 2}, {.name = "B", .uploads = 3}});
     for (const char* key : {"CALL", "POST", "UL", "DL"}) inst.WriteTemplates(key, "h", "|U1", "f");
