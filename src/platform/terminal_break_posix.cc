@@ -47,7 +47,9 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-void Install(int sig, void (*handler)(int), int flags) {
+// mask_all: every other signal waits while the handler runs, so the exit
+// hooks are not cut short by a second signal.
+void Install(int sig, void (*handler)(int), int flags, bool mask_all) {
   // A signal ignored when the run began stays ignored, as nohup and a
   // shell's background jobs expect: "nohup zarn_top -ALL &" must finish
   // after its terminal has gone.
@@ -55,7 +57,11 @@ void Install(int sig, void (*handler)(int), int flags) {
   if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  if (mask_all) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   // No SA_RESTART: a read blocked waiting for a key or a slow device
   // returns EINTR, so the break takes effect at once.
   action.sa_flags = flags;
@@ -71,12 +77,13 @@ void InstallBreakHandlers() {
   // with a temporary file left behind.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Install(sig, OnBreakSignal, 0);
-  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Install(sig, OnBreakSignal, 0, false);
+  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, SA_RESETHAND, true);
 #ifdef SIGRTMIN
   // SIGRTMIN and SIGRTMAX are calls: the C library keeps the first few
   // real-time signals for itself.
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    Install(sig, OnEndingSignal, SA_RESETHAND, true);
 #endif
 }
 

@@ -27,7 +27,14 @@ void OnHeapOverflow() {
 int main(int argc, char** argv) {
   g_reserve = new char[kReserveBytes];
   std::set_new_handler(OnHeapOverflow);
-  int status = RunZarnTop(argc, argv);
+  int status = 0;
+  try {
+    status = RunZarnTop(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // An array too large to ask for at all (std::bad_array_new_length)
+    // is a heap overflow too.
+    OnHeapOverflow();
+  }
   // A Ctrl-Break that came during the last steps still takes effect.
   CheckBreak();
   RunExitHooks();
