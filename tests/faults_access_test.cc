@@ -52,7 +52,7 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
                                // start of it for the screen
   };
   const Case cases[] = {
-      {"ZARN_TOP.CFG: first run, the save refused", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
+      {"ZARN_TOP.CFG: the open refused, no first run", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
       {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5, kQuorvaError},
       {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5, kCallersLine},
       {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5, kCallersLine},
