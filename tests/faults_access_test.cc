@@ -52,7 +52,7 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
                                // start of it for the screen
   };
   const Case cases[] = {
-      {"ZARN_TOP.CFG: first run, the save refused", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
+      {"ZARN_TOP.CFG: the open refused, no first run", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
       {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5, kQuorvaError},
       {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5, kCallersLine},
       {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5, kCallersLine},
@@ -129,7 +129,14 @@ TEST(FaultsBbsFiles, EveryKindOfRunLeavesThemAlone) {
       {"first run", {"-ALL"}, "Q",
        [](ListsInstallation& i) { std::filesystem::remove(i.dir.File("ZARN_TOP.CFG")); }, 0},
       {"no templates", {"-ALL"}, "",
-       [](ListsInstallation& i) { std::filesystem::remove_all(i.dir.File("TPL")); }, 0},
+       [](ListsInstallation& i) {
+         std::filesystem::remove_all(i.dir.File("TPL"));
+         std::filesystem::create_directory(i.dir.File("TPL"));
+       },
+       0},
+      {"template folder moved", {"-ALL"}, "",
+       [](ListsInstallation& i) { std::filesystem::rename(i.dir.File("TPL"), i.dir.File("OLD")); },
+       3},
       {"excluded users", {"-ALL"}, "",
        [](ListsInstallation& i) { i.dir.Write("EXCLUDE.DAT", "a\r\nb\r\n"); }, 0},
       {"a cut record", {"-ALL"}, "",

@@ -106,6 +106,21 @@ inline void ClearImmutable(const std::string& path) {
   Shell("chattr -i '" + path + "' 2>/dev/null");
 }
 
+// Built with AddressSanitizer (and, in CI, UndefinedBehaviorSanitizer),
+// whose run-time needs more memory and more open files than some tests of
+// the host's limits leave the program.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
 inline std::string Pad30(std::string text) {
   text.resize(30, ' ');
   return text;

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "faults_fixture.h"
 
@@ -35,11 +37,14 @@ std::string SttyG(const std::string& device) {
   return out;
 }
 
-// zarn_top -CONFIG in dir, on a new pseudo-terminal that is its
-// controlling terminal; standard output goes to a pipe.
+// zarn_top (-CONFIG unless other arguments are given) in dir, on a new
+// pseudo-terminal that is its controlling terminal; standard output goes
+// to a pipe.  prefix is put before the program (a shell that sets a
+// limit).  No core files are written.
 class PtyRun {
  public:
-  explicit PtyRun(const std::string& dir) {
+  explicit PtyRun(const std::string& dir, std::vector<std::string> args = {"-CONFIG"},
+                  std::vector<std::string> prefix = {}) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     slave_ = ptsname(master_);
@@ -61,8 +66,14 @@ class PtyRun {
       dup2(tty, 2);
       dup2(out[1], 1);
       if (chdir(dir.c_str()) != 0) _exit(121);
-      std::string binary = ZarnTopBinary();
-      execl(binary.c_str(), binary.c_str(), "-CONFIG", static_cast<char*>(nullptr));
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      prefix.push_back(ZarnTopBinary());
+      prefix.insert(prefix.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : prefix) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
       _exit(122);
     }
     close(out[1]);
@@ -142,6 +153,9 @@ class PtyRun {
   std::string slave_, before_, shown_;
 };
 
+// The status of SIGRTMIN + 3, whose number is known only at run time.
+constexpr int kRealTimeStatus = -1;
+
 struct EndCase {
   const char* what;
   void (*end)(PtyRun&);
@@ -155,6 +169,21 @@ const EndCase kEnds[] = {
     {"SIGTERM", [](PtyRun& run) { kill(run.pid(), SIGTERM); }, 255, false},
     {"SIGHUP", [](PtyRun& run) { kill(run.pid(), SIGHUP); }, 255, false},
     {"save fails on a full disk", [](PtyRun& run) { run.Type("q"); }, 101, true},
+    // Every other signal that ends the program puts the terminal back first.
+#define ZARN_ENDING_SIGNAL(sig) \
+  {#sig, [](PtyRun& run) { kill(run.pid(), sig); }, 128 + sig, false}
+    ZARN_ENDING_SIGNAL(SIGQUIT),   ZARN_ENDING_SIGNAL(SIGUSR1), ZARN_ENDING_SIGNAL(SIGUSR2),
+    ZARN_ENDING_SIGNAL(SIGALRM),   ZARN_ENDING_SIGNAL(SIGXCPU), ZARN_ENDING_SIGNAL(SIGVTALRM),
+    ZARN_ENDING_SIGNAL(SIGPROF),   ZARN_ENDING_SIGNAL(SIGTRAP), ZARN_ENDING_SIGNAL(SIGSYS),
+    ZARN_ENDING_SIGNAL(SIGABRT),   ZARN_ENDING_SIGNAL(SIGSEGV),
+#ifdef SIGPWR
+    ZARN_ENDING_SIGNAL(SIGPWR),
+#endif
+#ifdef SIGSTKFLT
+    ZARN_ENDING_SIGNAL(SIGSTKFLT),
+#endif
+    {"SIGRTMIN + 3", [](PtyRun& run) { kill(run.pid(), SIGRTMIN + 3); }, kRealTimeStatus, false},
+#undef ZARN_ENDING_SIGNAL
 };
 
 TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
@@ -182,7 +211,8 @@ TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
     EXPECT_NE(run.Modes(), run.before());
     c.end(run);
     int status = run.WaitForExit();
-    EXPECT_EQ(status, c.status) << run.Shown();
+    const int expected = c.status == kRealTimeStatus ? 128 + SIGRTMIN + 3 : c.status;
+    EXPECT_EQ(status, expected) << run.Shown();
     EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
     std::string out = run.Out();
     if (c.status == 101) {
@@ -213,6 +243,72 @@ TEST(FaultsTerminal, HangUpAtTheScreenEndsTheRun) {
   EXPECT_EQ(run.WaitForExit(), 255);
   EXPECT_EQ(run.Out(), "");
   EXPECT_EQ(dir.Read("ZARN_TOP.CFG"), cfg);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kBulletins[] = {"TOPCALL.ASC", "TOPCALL.ANS", "TOPPOST.ASC", "TOPPOST.ANS",
+                                  "TOPUL.ASC",   "TOPUL.ANS",   "TOPDL.ASC",   "TOPDL.ANS"};
+
+// An EXCLUDE.DAT of count distinct names of 30 characters.
+std::string ManyExclusions(int count) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 32);
+  char line[40];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "NAME%026d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
+TEST(FaultsTerminal, LimitsOfTheHostEndAListRunThroughTheErrorExit) {
+  // A write past the file-size limit fails like a full disk (101), an
+  // allocation that fails is a heap overflow (203): the error line, the
+  // earlier bulletins whole, no temporary file, the terminal's modes back.
+  struct Case {
+    const char* what;
+    const char* limit;  // the shell's ulimit arguments
+    void (*prepare)(ListsInstallation&);
+    int status;
+  };
+  const Case cases[] = {
+      {"file size", "-f 4",
+       [](ListsInstallation& i) { i.WriteTemplates("CALL", "", std::string(8000, 'x'), ""); },
+       101},
+      {"memory", "-v 65536",
+       [](ListsInstallation& i) { i.dir.Write("EXCLUDE.DAT", ManyExclusions(2000000)); }, 203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // AddressSanitizer reserves far more address space than the limit
+    // leaves, and its allocator ends the program itself.
+    if (c.status == 203 && kSanitizerBuild) {
+      std::cout << "[  SKIPPED ] " << c.what << ": no memory limit under AddressSanitizer\n";
+      continue;
+    }
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1, .posts = 2}, {.name = "B", .uploads = 3}});
+    for (const char* key : {"CALL", "POST", "UL", "DL"}) inst.WriteTemplates(key, "h", "|U1", "f");
+    for (const char* b : kBulletins) inst.dir.Write(b, std::string("earlier ") + b);
+    c.prepare(inst);
+    const std::string before = Listing(inst.dir.path());
+    BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT"),
+                       inst.dir.File("ZARN_TOP.CFG")});
+    PtyRun run(inst.dir.path(), {"-ALL"},
+               {"sh", "-c", std::string("ulimit ") + c.limit + " && exec \"$0\" \"$@\""});
+    if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(run.WaitForExit(), c.status) << run.Shown();
+    EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
+    const std::string out = run.Out();
+    EXPECT_TRUE(IsRunErrorLine(out, c.status)) << out;
+    kept.Check(c.what);
+    for (const char* b : kBulletins)
+      EXPECT_EQ(inst.dir.Read(b), std::string("earlier ") + b) << b;
+    EXPECT_EQ(Listing(inst.dir.path()), before) << "a temporary file left";
+  }
 }
 
 }  // namespace

@@ -136,17 +136,21 @@ TEST(ListsFailure, FullDiskKeepsThePreviousBulletin) {
   EXPECT_EQ(files, 1u) << "the temporary file is gone";
 }
 
-TEST(ListsFailure, UnopenableTemplateAndExclusionFileCountAsAbsent) {
-  // Opens of templates and EXCLUDE.DAT are guarded: a directory in their
-  // place cannot be opened as a file and counts as absent.
-  ListsInstallation inst;
-  inst.WriteUsers({{.name = "A", .calls = 1}});
-  std::filesystem::create_directories(inst.dir.File("EXCLUDE.DAT"));
-  std::filesystem::create_directories(inst.dir.File("TPL/CALL_HDR.ASC"));
-  inst.WriteTemplate("CALL_MID.ASC", "|U1");
-  ProgramResult r = inst.Run({"-TOPCALL"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "A" + std::string(29, ' '));
+TEST(ListsFailure, UnopenableTemplateAndExclusionFileAreFatal) {
+  // Only a template or EXCLUDE.DAT that is not there counts as absent: a
+  // directory in its place cannot be opened as a file, which is fatal
+  // with 5, and the previous bulletin stays.
+  for (const char* dir : {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC"}) {
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1}});
+    inst.dir.Write("TOPCALL.ASC", "old bulletin");
+    std::filesystem::create_directories(inst.dir.File(dir));
+    inst.WriteTemplate("CALL_MID.ASC", "|U1");
+    ProgramResult r = inst.Run({"-TOPCALL"});
+    EXPECT_EQ(r.status, 5) << dir << ": " << r.out;
+    EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << dir << ": " << r.out;
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin") << dir;
+  }
 }
 
 // /proc/self/mem opens like a file and fails every read at offset 0 with

@@ -54,6 +54,7 @@ struct Installation {
     dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig("BBS\\", "TPL\\")));
     dir.Write("BBS/QUORVA.DAT", SystemRecBytes("BBS\\"));
     dir.Write("BBS/USERS.DAT", "");
+    dir.Write("TPL/.keep", "");  // a template folder without templates
   }
   ProgramResult Run(const std::vector<std::string>& args, const std::string& input = "") {
     return RunZarnTop(dir.path(), args, input);

@@ -482,7 +482,8 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
 // A save that fails ends the run through the run-time error exit, from key
 // mode: the error line and its status, and the shell's modes back.
 TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
-  ASSERT_EQ(Shell("mkdir " + Quote(dir_.File(kConfigFileName))), 0);  // cannot be replaced
+  // Not there, so a first run; its save fails, the link's folder missing.
+  ASSERT_EQ(Shell("ln -s NODIR/ZARN_TOP.CFG " + Quote(dir_.File(kConfigFileName))), 0);
   TmuxPane pane(dir_.path(), "env -u ENV PS1='sh> ' sh -i");
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(1) == "sh>"; })) << pane.History();
   pane.Type("stty -g > modes_before; " + Quote(ZarnTopBinary()) +
@@ -492,9 +493,9 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
       << pane.History();
   pane.Type("q");
   ASSERT_TRUE(pane.WaitFor([&] {
-    return pane.History().find("\nstatus=5") != std::string::npos;
+    return pane.History().find("\nstatus=3") != std::string::npos;
   })) << pane.History();
-  EXPECT_NE(pane.History().find("\nRuntime error 005 at "), std::string::npos)
+  EXPECT_NE(pane.History().find("\nRuntime error 003 at "), std::string::npos)
       << pane.History();
   ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));
   EXPECT_FALSE(dir_.Read("modes_before").empty());

@@ -1,6 +1,7 @@
 #include "bbsdata/exclusion_list.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
@@ -82,14 +83,25 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
 void LoadExclusionFile(ExclusionList& list) {
   list.loaded = true;
   DosFile file;
-  if (OpenTextFile(kExcludeFileName, file) != 0) return;  // nobody excluded
+  if (int code = OpenTextFile(kExcludeFileName, file)) {
+    if (code == kDosFileNotFound) return;  // nobody excluded
+    // One that is there but cannot be read must not publish the accounts
+    // it hides.
+    RunError(code, FileStep::kExcludeOpen);
+  }
 
   // Each text goes into the table as its line ends: memory follows the
   // distinct names, not the number of lines (a file of blank lines is one
   // empty text), and no line is copied more than once.
+  // No text is longer than its line, so the file's size is room for all
+  // of them, taken at once rather than by doubling.
+  const std::uint64_t size = OpenFileSize(file);
+  list.texts.reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
   auto add = [&list](std::string_view line) {
     char text[kExclusionTextMax];
-    list.texts.insert(std::string_view(text, MakeExclusionText(line, text)));
+    // More texts than the table can address: the heap is full.
+    if (!list.texts.insert(std::string_view(text, MakeExclusionText(line, text))))
+      RunError(203, FileStep::kMemory);
   };
   ExclusionScan scan;
   char buffer[1024];

@@ -45,7 +45,8 @@ struct ExclusionList {
 };
 
 // Reads EXCLUDE.DAT into the list unless it has been read: what the first
-// question does.  When it cannot be opened nobody is excluded.
+// question does.  When it is not there nobody is excluded; any other
+// failure to open or read it is fatal.
 void LoadExclusions(ExclusionList& list);
 
 // For a run of records of a loaded list: may_match[i] false means no line
@@ -56,6 +57,5 @@ void MarkExclusionCandidates(const ExclusionList& list, std::span<const UserRec>
 
 // True when a line's exclusion text equals UpStr of the user's UserName or
 // UserAltName, each taken whole.  The first call reads EXCLUDE.DAT; when it
-// cannot be opened nobody is excluded.  A read or close error after the
-// open is fatal.
+// is not there nobody is excluded.  Any other failure is fatal.
 bool IsExcluded(ExclusionList& list, const UserRec& user);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,6 +130,34 @@ TEST(IsExcluded, LongFileReadThroughBuffers) {
   EXPECT_TRUE(IsExcluded(list, MakeUser("USER 299", "")));
   EXPECT_FALSE(IsExcluded(list, MakeUser("user 300", "")));
   EXPECT_FALSE(IsExcluded(list, MakeUser("\nAcross The Edge", "")));
+}
+
+TEST(IsExcluded, TextsHeldInAtMostTwiceTheFileSize) {
+  // Full-length distinct names at the number of slots where the table is
+  // fullest and just after it has grown, and a file of repeats: what the
+  // list holds, all of it counted at its capacity, stays under twice the
+  // file's size, and every name is still found.
+  for (int count : {49152, 49153, 200000}) {
+    std::string content;
+    char line[40];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(line, sizeof line, "Name%026d\r\n", i % 100000);
+      content += line;
+    }
+    TempDir dir;
+    ScopedChdir in(dir.path());
+    dir.Write("EXCLUDE.DAT", content);
+    ExclusionList list;
+    LoadExclusions(list);
+    const ExclusionTable& t = list.texts;
+    const std::size_t held = t.texts.capacity() + t.slots.capacity() * sizeof t.slots[0] +
+                             t.filter.capacity() * sizeof t.filter[0];
+    EXPECT_LE(held, 2 * content.size()) << count;
+    const int distinct = count < 100000 ? count : 100000;
+    std::snprintf(line, sizeof line, "NAME%026d", distinct - 1);
+    EXPECT_TRUE(IsExcluded(list, MakeUser(line, ""))) << count;
+    EXPECT_EQ(t.size(), static_cast<std::size_t>(distinct));
+  }
 }
 
 }  // namespace

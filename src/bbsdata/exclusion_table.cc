@@ -10,9 +10,9 @@ constexpr std::size_t kTextMax = 30;
 constexpr std::size_t kKeyBytes = sizeof(ExclusionKey);
 static_assert(kKeyBytes == 32 && 1 + kTextMax <= kKeyBytes);
 
-// A slot whose first word is all ones is free: a key's first byte is a
-// length of at most 30, so no key has that word.
-constexpr std::uint64_t kEmptyWord = ~std::uint64_t{0};
+// A free slot; the store ends below it.
+constexpr std::uint32_t kFreeSlot = ~std::uint32_t{0};
+constexpr std::size_t kStoreLimit = kFreeSlot;
 
 constexpr std::size_t kFilterBatch = 64;
 
@@ -56,9 +56,18 @@ std::uint64_t KeyHash(const ExclusionKey& k) {
                     k.words[2] * kWordFactor[2] + k.words[3] * kWordFactor[3]);
 }
 
-bool SameKey(const ExclusionKey& a, const ExclusionKey& b) {
-  return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2]) |
-          (a.words[3] ^ b.words[3])) == 0;
+// The key of the text stored at offset at: its bytes, zeros behind them.
+ExclusionKey StoredKey(const ExclusionTable& t, std::uint32_t at) {
+  unsigned char bytes[kKeyBytes] = {};
+  std::memcpy(bytes, &t.texts[at], 1 + std::size_t{t.texts[at]});
+  return std::bit_cast<ExclusionKey>(bytes);
+}
+
+// True when the text stored at offset at is the key's: the length byte
+// comes first, so a text of another length differs there.
+bool SameText(const ExclusionTable& t, std::uint32_t at, const ExclusionKey& key) {
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(key.words);
+  return std::memcmp(&t.texts[at], k, 1 + std::size_t{k[0]}) == 0;
 }
 
 // A name's filter word: its length byte with the first seven characters,
@@ -102,55 +111,70 @@ std::size_t FirstSlot(const ExclusionTable& t, std::uint64_t h) {
   return static_cast<std::size_t>(h) & (t.slots.size() - 1);
 }
 
+std::size_t NextSlot(const ExclusionTable& t, std::size_t i) {
+  return (i + 1) & (t.slots.size() - 1);
+}
+
 bool SlotsHold(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h) {
-  for (std::size_t i = FirstSlot(t, h);; i = (i + 1) & (t.slots.size() - 1)) {
-    const ExclusionKey& slot = t.slots[i];
-    if (slot.words[0] == kEmptyWord) return false;
-    if (SameKey(slot, key)) return true;
+  for (std::size_t i = FirstSlot(t, h);; i = NextSlot(t, i)) {
+    const std::uint32_t at = t.slots[i];
+    if (at == kFreeSlot) return false;
+    if (SameText(t, at, key)) return true;
   }
 }
 
-// Puts key into the table unless it is there; true when it was added.
-// Linear probing with no removals: the first free slot on the key's path
-// is where it belongs.
-bool Place(ExclusionTable& t, const ExclusionKey& key) {
-  std::size_t i = FirstSlot(t, KeyHash(key));
-  for (; t.slots[i].words[0] != kEmptyWord; i = (i + 1) & (t.slots.size() - 1))
-    if (SameKey(t.slots[i], key)) return false;
-  t.slots[i] = key;
-  unsigned char bytes[kKeyBytes];
-  std::memcpy(bytes, key.words, kKeyBytes);
+void MarkInFilter(ExclusionTable& t, const ExclusionKey& key) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key.words);
   const FilterPlace p = PlaceInFilter(t, FilterHash(bytes, bytes[0]));
   t.filter[p.word] |= p.bits;
-  return true;
+}
+
+// Puts the text stored at offset at, known to be new, into the table.
+// Linear probing with no removals: the first free slot on its path is
+// where it belongs.
+void PlaceStored(ExclusionTable& t, std::uint32_t at) {
+  const ExclusionKey key = StoredKey(t, at);
+  std::size_t i = FirstSlot(t, KeyHash(key));
+  while (t.slots[i] != kFreeSlot) i = NextSlot(t, i);
+  t.slots[i] = at;
+  MarkInFilter(t, key);
 }
 
 // At most three quarters of the slots in use, so probes stay short and
-// the table small; 32 filter bits per slot, so at least 42 per text.
+// the table small; 32 filter bits per slot, so at least 42 per text.  The
+// old filter goes before the new one is made, and only offsets move.
 void Grow(ExclusionTable& t) {
-  std::vector<ExclusionKey> old;
+  std::vector<std::uint32_t> old;
   old.swap(t.slots);
+  std::vector<std::uint64_t>().swap(t.filter);
   const std::size_t slots = old.empty() ? 64 : old.size() * 2;
-  ExclusionKey empty;
-  std::memset(empty.words, 0xFF, sizeof empty.words);
-  t.slots.assign(slots, empty);
+  t.slots.assign(slots, kFreeSlot);
   t.filter.assign(slots / 2, 0);
   t.filter_shift = 64 - std::countr_zero(t.filter.size());
-  for (const ExclusionKey& k : old)
-    if (k.words[0] != kEmptyWord) Place(t, k);
+  for (std::uint32_t at : old)
+    if (at != kFreeSlot) PlaceStored(t, at);
 }
 
 }  // namespace
 
-void ExclusionTable::insert(std::string_view text) {
-  if (text.size() > kTextMax) return;
+void ExclusionTable::reserve(std::size_t bytes) {
+  texts.reserve(bytes < kStoreLimit ? bytes : kStoreLimit);
+}
+
+bool ExclusionTable::insert(std::string_view text) {
+  if (text.size() > kTextMax) return true;
   unsigned char bytes[kKeyBytes] = {};
   bytes[0] = static_cast<unsigned char>(text.size());
   std::memcpy(bytes + 1, text.data(), text.size());
-  ExclusionKey key;
-  std::memcpy(key.words, bytes, kKeyBytes);
+  const ExclusionKey key = std::bit_cast<ExclusionKey>(bytes);
+  if (!slots.empty() && SlotsHold(*this, key, KeyHash(key))) return true;
+  if (texts.size() + 1 + text.size() > kStoreLimit) return false;
   if (4 * (count + 1) > 3 * slots.size()) Grow(*this);
-  if (Place(*this, key)) ++count;
+  const auto at = static_cast<std::uint32_t>(texts.size());
+  texts.insert(texts.end(), bytes, bytes + 1 + text.size());
+  PlaceStored(*this, at);
+  ++count;
+  return true;
 }
 
 bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name) {

@@ -1,11 +1,15 @@
 // The exclusion texts of EXCLUDE.DAT in memory, for the look-up of every
-// user of a list.  A text (at most 30 characters) is held as a key of 32
-// bytes: its length, its characters, zeros behind them.  A user's name in
-// the record already has that shape (a length byte, then the characters),
-// so a look-up reads the 32 bytes in place, zeroes what lies behind the
-// name, upper-cases a to z eight bytes at a time and probes an
-// open-addressing table.  A small bit filter in front turns most names
-// that no text has away before the table is touched.
+// user of a list.  Each distinct text is stored once, packed, as a user
+// record holds a name: its length byte, then its characters.  An
+// open-addressing table of 4-byte offsets into that store finds a text;
+// a look-up reads the user's 32 name bytes in place as a key (the length,
+// the characters, zeros behind them), upper-cases a to z eight bytes at a
+// time and probes the table.  A small bit filter in front turns most names
+// that no text has away before the table is touched.  The store takes at
+// most the file's size (a text is never longer than its line), the table
+// and the filter 8 bytes per slot, with a slot for every text and a third
+// more at least, so a file of full-length names is held in about one and a
+// half times its size.
 #pragma once
 
 #include <cstddef>
@@ -18,17 +22,21 @@ struct ExclusionKey {
 };
 
 struct ExclusionTable {
-  std::vector<ExclusionKey> slots;     // a power of two; see kEmptyWord
+  std::vector<std::uint8_t> texts;     // the distinct texts, packed
+  std::vector<std::uint32_t> slots;    // offsets into texts; a power of two
   std::vector<std::uint64_t> filter;   // a word per two slots
   int filter_shift = 64;               // 64 - log2 of the filter's words
   std::size_t count = 0;
 
   bool empty() const { return count == 0; }
   std::size_t size() const { return count; }
+  // Room for texts of about this many bytes in all (a file's size), so
+  // the store does not move while it grows.
+  void reserve(std::size_t bytes);
   // Adds an exclusion text (already cut, trimmed and upper-cased); a text
   // already held is not added again.  Longer than 30 characters: ignored,
-  // since no text is.
-  void insert(std::string_view text);
+  // since no text is.  False when the store is full (4 GiB of texts).
+  bool insert(std::string_view text);
 };
 
 // For each of count names, stride bytes apart from first (each stored as

@@ -49,7 +49,12 @@ void FillDefaults(ConfigRec& config, std::string_view template_path) {
 
 bool LoadConfig(ConfigRec& config) {
   DosFile file;
-  if (OpenRecordFile(kConfigFileName, file) != 0) return false;
+  if (int code = OpenRecordFile(kConfigFileName, file)) {
+    // Only a missing file is a first run: one that is there but cannot be
+    // opened must not be replaced by the first-run screen's defaults.
+    if (code == kDosFileNotFound) return false;
+    RunError(code, FileStep::kConfigOpen);
+  }
 
   ConfigRec read;
   std::size_t got = 0;

@@ -116,6 +116,8 @@ void StartConsole() {
   // First, so that a Ctrl-C from here on finds the terminal's modes saved
   // and put back.
   InstallBreakHandlers();
+  // A break that a file step finds ends the run as one the console finds.
+  SetBreakEnding(TakeBreak);
   int column = 1;
   int row = kScreenRows;
   std::unique_ptr<ConsoleDevice> dev = OpenTerminalDevice(column, row);

@@ -20,6 +20,11 @@ std::string ComposeName(std::string_view dir, std::string_view name);
 // case it was written in.
 std::string HostPath(std::string_view dos_name);
 
+// "File not found": the one failure of a guarded open that takes its absent
+// path (a first run, no exclusions, a template skipped).  Any other failure
+// of those opens is fatal with its number.
+inline constexpr int kDosFileNotFound = 2;
+
 // The operations whose errors are told apart (EIO differs for reads and writes).
 enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelete };
 
@@ -42,6 +47,10 @@ int OpenTextFile(std::string_view dos_name, DosFile& file);
 // Reads up to count bytes; got tells how many arrived (fewer only at the
 // end of the file).
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+
+// The size of an open file in bytes; 0 for a device, whose size nobody
+// knows before the end.  Only a hint (the file may change meanwhile).
+std::uint64_t OpenFileSize(const DosFile& file);
 
 int CloseFile(DosFile& file);
 

@@ -39,6 +39,8 @@ constexpr ErrnoRow kErrnoTable[] = {
     {ENFILE, {kNoHandles, kNoHandles, kNoHandles, kNoHandles, kNoHandles, kNoHandles}},
     {ENOSPC, {kGeneralFailure, kGeneralFailure, kGeneralFailure, kDiskFull, kDiskFull, kGeneralFailure}},
     {EDQUOT, {kGeneralFailure, kGeneralFailure, kGeneralFailure, kDiskFull, kDiskFull, kGeneralFailure}},
+    // A write past the file-size limit (SIGXFSZ is ignored) is a full disk.
+    {EFBIG, {kGeneralFailure, kGeneralFailure, kGeneralFailure, kDiskFull, kDiskFull, kGeneralFailure}},
     {ENXIO, {kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady}},
     {ENODEV, {kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady}},
     {ENOMEDIUM, {kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady, kDriveNotReady}},

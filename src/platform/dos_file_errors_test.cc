@@ -19,6 +19,7 @@ TEST(DosErrorFor, HostErrorsGiveTheirDosNumbers) {
       {EROFS, FileOp::kCreate, 5},     {EROFS, FileOp::kDelete, 5},
       {EMFILE, FileOp::kOpen, 4},      {ENFILE, FileOp::kCreate, 4},
       {ENOSPC, FileOp::kWrite, 101},   {EDQUOT, FileOp::kWrite, 101},
+      {EFBIG, FileOp::kWrite, 101},
       {ENOSPC, FileOp::kClose, 101},   {ENOSPC, FileOp::kCreate, 162},
       {ENXIO, FileOp::kOpen, 152},     {ENODEV, FileOp::kRead, 152},
       {ENOMEDIUM, FileOp::kWrite, 152}, {EIO, FileOp::kWrite, 160},

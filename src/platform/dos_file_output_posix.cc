@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/ctrl_break.h"
 #include "platform/dos_file.h"
 #include "platform/exit_hooks.h"
 
@@ -164,8 +165,14 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
   while (done < count) {
     ssize_t n = ::write(out.fd, bytes + done, count - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFor(errno, FileOp::kWrite, out.temp_path);
+      // A write that waited and was cut short by a Ctrl-Break is not
+      // started again: the break ends the run.
+      int err = errno;
+      if (err == EINTR) {
+        TakePendingBreak();
+        continue;
+      }
+      return DosErrorFor(err, FileOp::kWrite, out.temp_path);
     }
     if (n == 0) return DosErrorFor(ENOSPC, FileOp::kWrite, out.temp_path);
     done += static_cast<std::size_t>(n);
@@ -174,6 +181,9 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
 }
 
 int CommitOutput(OutputFile& out) {
+  // Nothing is put in place once a Ctrl-Break has come; the exit hooks
+  // remove the temporary file.
+  TakePendingBreak();
   if (out.fd < 0) return DosErrorFor(EBADF, FileOp::kClose, out.target_path);
   if (out.temp_path.empty()) {  // a device, written in place
     int code = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ctrl_break.h"
 #include "platform/dos_file.h"
 #include "platform/exit_hooks.h"
 #include "platform/win32_handle.h"
@@ -223,6 +224,9 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
 }
 
 int CommitOutput(OutputFile& out) {
+  // Nothing is put in place once a Ctrl-Break has come; the exit hooks
+  // remove the temporary file.
+  TakePendingBreak();
   if (out.fd < 0) return Error(ERROR_INVALID_HANDLE, FileOp::kClose, out.target_path);
   HANDLE h = HandleOf(out.fd);
   if (out.temp_path.empty()) {  // a device, written in place

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/ctrl_break.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -41,19 +42,30 @@ int OpenTextFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, O_RDONLY, file);
 }
 
+// A Ctrl-Break ends the run within one read request: after each read, and
+// when it interrupts a read that waits (a slow device), which is then not
+// started again.
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = ::read(file.fd, bytes + got, count - got);
+    int err = errno;
+    TakePendingBreak();
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFor(errno, FileOp::kRead, std::string());
+      if (err == EINTR) continue;
+      return DosErrorFor(err, FileOp::kRead, std::string());
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+std::uint64_t OpenFileSize(const DosFile& file) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 int CloseFile(DosFile& file) {
@@ -66,6 +78,8 @@ int CloseFile(DosFile& file) {
 }
 
 int DeleteFile(std::string_view dos_name) {
+  // Nothing is removed once a Ctrl-Break has come.
+  TakePendingBreak();
   std::string path = HostPath(dos_name);
   // Only files are deleted, as on DOS; a device node such as /dev/null
   // named as a bulletin must survive a run as root.

@@ -1,6 +1,7 @@
 // Opening, reading, closing and deleting DOS files on Windows.
 #include <climits>
 
+#include "platform/ctrl_break.h"
 #include "platform/dos_file.h"
 #include "platform/win32_handle.h"
 
@@ -38,6 +39,7 @@ int OpenTextFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, GENERIC_READ, file);
 }
 
+// A Ctrl-Break ends the run within one read request.
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
@@ -45,7 +47,11 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
     std::size_t left = count - got;
     DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD n = 0;
-    if (!::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, nullptr)) {
+    BOOL ok = ::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, nullptr);
+    DWORD err = ok ? 0 : GetLastError();
+    TakePendingBreak();
+    if (!ok) {
+      SetLastError(err);
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return LastError(FileOp::kRead);
     }
@@ -53,6 +59,13 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
     got += n;
   }
   return 0;
+}
+
+std::uint64_t OpenFileSize(const DosFile& file) {
+  HANDLE h = HandleOf(file.fd);
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 int CloseFile(DosFile& file) {
@@ -64,6 +77,8 @@ int CloseFile(DosFile& file) {
 }
 
 int DeleteFile(std::string_view dos_name) {
+  // Nothing is removed once a Ctrl-Break has come.
+  TakePendingBreak();
   std::string path = HostPath(dos_name);
   // Only files are deleted, as on DOS.
   DWORD attrs = GetFileAttributesA(path.c_str());

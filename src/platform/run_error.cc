@@ -10,7 +10,9 @@
 namespace {
 
 // The place each fatal step reports: the segment names the subsystem
-// (1 configuration, 2 BBS data, 3 bulletins), the offset the step in it.
+// (1 configuration, 2 BBS data, 3 bulletins, 4 the run's memory), the
+// offset the step in it.  A place once given stays: steps added later
+// take the next free offset of their subsystem.
 struct StepPlace {
   FileStep step;
   unsigned segment;
@@ -18,6 +20,7 @@ struct StepPlace {
 };
 
 constexpr StepPlace kStepPlaces[] = {
+    {FileStep::kConfigOpen, 0x0001, 0x0006},
     {FileStep::kConfigRead, 0x0001, 0x0001},
     {FileStep::kConfigClose, 0x0001, 0x0002},
     {FileStep::kConfigCreate, 0x0001, 0x0003},
@@ -28,14 +31,17 @@ constexpr StepPlace kStepPlaces[] = {
     {FileStep::kUsersOpen, 0x0002, 0x0003},
     {FileStep::kUsersRead, 0x0002, 0x0004},
     {FileStep::kUsersClose, 0x0002, 0x0005},
+    {FileStep::kExcludeOpen, 0x0002, 0x0008},
     {FileStep::kExcludeRead, 0x0002, 0x0006},
     {FileStep::kExcludeClose, 0x0002, 0x0007},
     {FileStep::kBulletinCreate, 0x0003, 0x0001},
     {FileStep::kBulletinWrite, 0x0003, 0x0002},
     {FileStep::kBulletinCommit, 0x0003, 0x0003},
     {FileStep::kBulletinDelete, 0x0003, 0x0004},
+    {FileStep::kTemplateOpen, 0x0003, 0x0007},
     {FileStep::kTemplateRead, 0x0003, 0x0005},
     {FileStep::kTemplateClose, 0x0003, 0x0006},
+    {FileStep::kMemory, 0x0004, 0x0001},
 };
 
 constexpr bool PlacesInEnumOrder() {
@@ -47,7 +53,7 @@ constexpr bool PlacesInEnumOrder() {
 }
 static_assert(PlacesInEnumOrder(), "kStepPlaces must list every FileStep in order");
 static_assert(sizeof(kStepPlaces) / sizeof(kStepPlaces[0]) ==
-                  static_cast<std::size_t>(FileStep::kTemplateClose) + 1,
+                  static_cast<std::size_t>(FileStep::kMemory) + 1,
               "every FileStep needs a place");
 
 // Formats the line into buf (at least 64 bytes); its length.

@@ -7,6 +7,7 @@
 // Every file step whose failure is fatal.  Each has one fixed place in the
 // table in run_error.cc, so that a code and a place tell which step failed.
 enum class FileStep : std::uint8_t {
+  kConfigOpen,       // opening an existing ZARN_TOP.CFG
   kConfigRead,       // reading ZARN_TOP.CFG
   kConfigClose,      // closing ZARN_TOP.CFG after the read
   kConfigCreate,     // creating ZARN_TOP.CFG
@@ -17,14 +18,17 @@ enum class FileStep : std::uint8_t {
   kUsersOpen,        // opening USERS.DAT
   kUsersRead,        // reading a USERS.DAT record
   kUsersClose,       // closing USERS.DAT
+  kExcludeOpen,      // opening an existing EXCLUDE.DAT
   kExcludeRead,      // reading EXCLUDE.DAT
   kExcludeClose,     // closing EXCLUDE.DAT
   kBulletinCreate,   // creating a bulletin file
   kBulletinWrite,    // writing a bulletin file
   kBulletinCommit,   // closing and putting a bulletin file in place
   kBulletinDelete,   // removing a bulletin whose middle template is missing
+  kTemplateOpen,     // opening a template that exists
   kTemplateRead,     // reading a template
   kTemplateClose,    // closing a template
+  kMemory,           // getting memory (heap overflow, 203)
 };
 
 // "Runtime error 002 at 0001:0003." followed by CR LF.

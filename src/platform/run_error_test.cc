@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,13 +15,16 @@
 namespace {
 
 constexpr FileStep kAllSteps[] = {
-    FileStep::kConfigRead,    FileStep::kConfigClose,    FileStep::kConfigCreate,
-    FileStep::kConfigWrite,   FileStep::kConfigCommit,   FileStep::kSystemRead,
-    FileStep::kSystemClose,   FileStep::kUsersOpen,      FileStep::kUsersRead,
-    FileStep::kUsersClose,    FileStep::kExcludeRead,    FileStep::kExcludeClose,
-    FileStep::kBulletinCreate, FileStep::kBulletinWrite, FileStep::kBulletinCommit,
-    FileStep::kBulletinDelete, FileStep::kTemplateRead,  FileStep::kTemplateClose,
+    FileStep::kConfigOpen,    FileStep::kConfigRead,     FileStep::kConfigClose,
+    FileStep::kConfigCreate,  FileStep::kConfigWrite,    FileStep::kConfigCommit,
+    FileStep::kSystemRead,    FileStep::kSystemClose,    FileStep::kUsersOpen,
+    FileStep::kUsersRead,     FileStep::kUsersClose,     FileStep::kExcludeOpen,
+    FileStep::kExcludeRead,   FileStep::kExcludeClose,   FileStep::kBulletinCreate,
+    FileStep::kBulletinWrite, FileStep::kBulletinCommit, FileStep::kBulletinDelete,
+    FileStep::kTemplateOpen,  FileStep::kTemplateRead,   FileStep::kTemplateClose,
+    FileStep::kMemory,
 };
+static_assert(std::size(kAllSteps) == static_cast<std::size_t>(FileStep::kMemory) + 1);
 
 TEST(RunErrorLine, ExactBytes) {
   struct Case {
@@ -33,6 +37,10 @@ TEST(RunErrorLine, ExactBytes) {
       {101, FileStep::kBulletinWrite, "Runtime error 101 at 0003:0002.\r\n"},
       {5, FileStep::kTemplateClose, "Runtime error 005 at 0003:0006.\r\n"},
       {162, FileStep::kConfigRead, "Runtime error 162 at 0001:0001.\r\n"},
+      {5, FileStep::kConfigOpen, "Runtime error 005 at 0001:0006.\r\n"},
+      {5, FileStep::kExcludeOpen, "Runtime error 005 at 0002:0008.\r\n"},
+      {3, FileStep::kTemplateOpen, "Runtime error 003 at 0003:0007.\r\n"},
+      {203, FileStep::kMemory, "Runtime error 203 at 0004:0001.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
 }

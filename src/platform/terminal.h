@@ -7,6 +7,7 @@
 
 #include "console/console_device.h"
 #include "console/key_decoder.h"
+#include "platform/ctrl_break.h"
 
 // The controlling terminal as a console device, or nullptr when there is
 // none.  column and row get the terminal's cursor, where it can be asked.
@@ -25,10 +26,3 @@ std::vector<KeySequence> TerminalKeySequences(const char* term);
 // Standard error for the screen, standard input for the keys.
 std::unique_ptr<ConsoleDevice> OpenNoTerminalDevice();
 
-// SIGINT, SIGTERM and SIGHUP set the Ctrl-Break flag; SIGSEGV, SIGABRT and
-// SIGQUIT put the terminal back and end the program as they would have.
-void InstallBreakHandlers();
-bool BreakPending();
-
-// Runs the exit hooks and ends the program with status 255.
-[[noreturn]] void EndAfterBreak();

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-
 // The output goes through a 128-byte buffer.
 struct BulletinWriter {
   OutputFile out;
@@ -34,11 +32,16 @@ void Put(BulletinWriter& writer, std::string_view bytes) {
 }
 
 // Copies one template's content; in the middle template every "|" is
-// replaced by its code's text.  False when the template cannot be opened.
+// replaced by its code's text.  False when the template is not there; any
+// other failure to open it is fatal, and the exit hooks then remove the
+// bulletin being built, so the previous one stays whole.
 bool CopyTemplate(const std::string& name, bool expand, const ConfigRec& config,
                   const TopTable& table, BulletinWriter& writer) {
   TemplateSource source;
-  if (!OpenTemplate(name, source)) return false;
+  if (int code = OpenTemplate(name, source)) {
+    if (code == kDosFileNotFound) return false;
+    RunError(code, FileStep::kTemplateOpen);
+  }
   while (!AtContentEnd(source)) {
     char b = static_cast<char>(PeekTemplateByte(source));
     SkipTemplateByte(source);
@@ -83,5 +86,5 @@ void BuildFile(std::string_view out_base, std::string_view key,
   // No middle template, no bulletin: also none left from an earlier run.
   AbandonOutput(writer.out);
   int code = DeleteFile(output_name);
-  if (code != 0 && code != kFileNotFound) RunError(code, FileStep::kBulletinDelete);
+  if (code != 0 && code != kDosFileNotFound) RunError(code, FileStep::kBulletinDelete);
 }

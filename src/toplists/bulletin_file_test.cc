@@ -17,6 +17,8 @@ struct BulletinDir {
   TopTable table{};
 
   BulletinDir() {
+    // The template folder is there even when no template is.
+    dir.Write("TPL/.keep", "");
     config.TemplatePath.Assign("TPL\\");
     config.BarHiChar = '#';
     config.BarLoChar = '.';

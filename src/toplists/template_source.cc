@@ -26,9 +26,9 @@ void Refill(TemplateSource& source) {
 
 }  // namespace
 
-bool OpenTemplate(std::string_view dos_name, TemplateSource& source) {
+int OpenTemplate(std::string_view dos_name, TemplateSource& source) {
   source = TemplateSource{};
-  return OpenTextFile(dos_name, source.file) == 0;
+  return OpenTextFile(dos_name, source.file);
 }
 
 void CloseTemplate(TemplateSource& source) {

@@ -18,9 +18,8 @@ struct TemplateSource {
 inline constexpr int kTemplateEnd = -1;
 inline constexpr unsigned char kEndOfFileMark = 26;
 
-// Opens a template for reading only; false when it cannot be opened, for
-// whatever reason.
-bool OpenTemplate(std::string_view dos_name, TemplateSource& source);
+// Opens a template for reading only; 0 or the open's DOS error number.
+int OpenTemplate(std::string_view dos_name, TemplateSource& source);
 // A failed close is fatal.
 void CloseTemplate(TemplateSource& source);
 

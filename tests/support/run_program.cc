@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -14,6 +15,18 @@
 #endif
 
 std::string ZarnTopBinary() { return ZARN_TOP_BINARY; }
+
+namespace {
+
+// The program starts with its three standard streams only, whatever the
+// test runner left open, so a test of the handle limit counts right.
+void CloseOtherFiles() {
+  if (close_range(3, ~0u, 0) == 0) return;
+  long max = sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd) close(fd);
+}
+
+}  // namespace
 
 ProgramResult RunZarnTop(const std::string& dir,
                          const std::vector<std::string>& args,
@@ -39,6 +52,7 @@ ProgramResult RunZarnTop(const std::string& dir,
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    CloseOtherFiles();
     if (chdir(dir.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -92,4 +106,108 @@ ProgramResult RunZarnTop(const std::string& dir,
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+namespace {
+
+std::vector<char*> ArgvOf(std::vector<std::string>& argv_s) {
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+RunningZarnTop::RunningZarnTop(const std::string& dir, const std::vector<std::string>& args,
+                               const std::vector<std::string>& prefix) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
+    throw std::runtime_error("pipe failed");
+  std::vector<std::string> argv_s = prefix;
+  argv_s.push_back(ZarnTopBinary());
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv = ArgvOf(argv_s);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    CloseOtherFiles();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+}
+
+RunningZarnTop::~RunningZarnTop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_fd_ >= 0) close(out_fd_);
+  if (err_fd_ >= 0) close(err_fd_);
+}
+
+void RunningZarnTop::Collect(int timeout_ms) {
+  pollfd fds[2];
+  int n = 0;
+  if (out_fd_ >= 0) fds[n++] = {out_fd_, POLLIN, 0};
+  if (err_fd_ >= 0) fds[n++] = {err_fd_, POLLIN, 0};
+  if (n == 0 || poll(fds, n, timeout_ms) <= 0) return;
+  for (int i = 0; i < n; ++i) {
+    if (!fds[i].revents) continue;
+    int& fd = fds[i].fd == out_fd_ ? out_fd_ : err_fd_;
+    char buf[4096];
+    ssize_t r = read(fd, buf, sizeof buf);
+    if (r > 0) {
+      (&fd == &out_fd_ ? result_.out : result_.err).append(buf, static_cast<std::size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+      close(fd);
+      fd = -1;
+    }
+  }
+}
+
+bool RunningZarnTop::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Collect(5);
+  }
+  return true;
+}
+
+bool RunningZarnTop::WaitForError(const std::string& text, int timeout_ms) {
+  return WaitUntil([&] { return result_.err.find(text) != std::string::npos; }, timeout_ms);
+}
+
+void RunningZarnTop::Signal(int sig) const {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+ProgramResult RunningZarnTop::Finish(int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  int status = 0;
+  while (pid_ > 0) {
+    pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) break;
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    Collect(5);
+  }
+  pid_ = -1;
+  while (out_fd_ >= 0 || err_fd_ >= 0) Collect(100);
+  result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result_;
 }
