@@ -125,6 +125,12 @@ void StartConsole() {
 
 const ScreenModel& ConsoleScreen() { return screen; }
 
+bool ConsoleIsTerminal() {
+  int columns = 0;
+  int rows = 0;
+  return Device().TerminalSize(columns, rows);
+}
+
 bool ConsoleTooSmall(int& columns, int& rows) {
   int c = 0;
   int r = 0;

@@ -54,6 +54,10 @@ const ScreenModel& ConsoleScreen();
 // draws; without a terminal the answer is false.
 bool ConsoleTooSmall(int& columns, int& rows);
 
+// True when the console is a terminal (false for standard error and
+// standard input when there is none).
+bool ConsoleIsTerminal();
+
 // Each byte shows at the cursor in ConsoleAttr and the cursor advances,
 // wrapping after column 80 and scrolling from row 25.  7 rings the bell,
 // 8 moves one column left (not past column 1), 10 one row down, 13 to

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/exit_hooks.h"
 
 namespace {
@@ -97,7 +97,7 @@ int Discard(OutputFile& out, int code) {
 
 }  // namespace
 
-int CreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   Reset(out);
   std::string host = HostPath(dos_name);
   std::string target;
@@ -158,7 +158,7 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
   return DosErrorFor(EEXIST, FileOp::kCreate, target);
 }
 
-int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -173,7 +173,7 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
   return 0;
 }
 
-int CommitOutput(OutputFile& out) {
+int HostCommitOutput(OutputFile& out) {
   if (out.fd < 0) return DosErrorFor(EBADF, FileOp::kClose, out.target_path);
   if (out.temp_path.empty()) {  // a device, written in place
     int code = 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/exit_hooks.h"
 #include "platform/win32_handle.h"
 
@@ -119,7 +119,7 @@ bool MoveOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int CreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   Reset(out);
   std::string host = HostPath(dos_name);
   std::string target = ResolveLinks(host, GetFileAttributesA(host.c_str()));
@@ -206,7 +206,7 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
   return Error(ERROR_FILE_EXISTS, FileOp::kCreate, target);
 }
 
-int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -222,7 +222,7 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
   return 0;
 }
 
-int CommitOutput(OutputFile& out) {
+int HostCommitOutput(OutputFile& out) {
   if (out.fd < 0) return Error(ERROR_INVALID_HANDLE, FileOp::kClose, out.target_path);
   HANDLE h = HandleOf(out.fd);
   if (out.temp_path.empty()) {  // a device, written in place

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 
 namespace {
 
@@ -33,15 +33,15 @@ int OpenExisting(std::string_view dos_name, int flags, DosFile& file) {
 
 // Read and write, deny none: no lock is taken, and a file that may not be
 // written cannot be opened at all.
-int OpenRecordFile(std::string_view dos_name, DosFile& file) {
+int HostOpenRecordFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, O_RDWR, file);
 }
 
-int OpenTextFile(std::string_view dos_name, DosFile& file) {
+int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, O_RDONLY, file);
 }
 
-int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
@@ -56,7 +56,7 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return 0;
 }
 
-int CloseFile(DosFile& file) {
+int HostCloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;
   if (fd < 0) return DosErrorFor(EBADF, FileOp::kClose, std::string());
@@ -65,7 +65,7 @@ int CloseFile(DosFile& file) {
   return 0;
 }
 
-int DeleteFile(std::string_view dos_name) {
+int HostDeleteFile(std::string_view dos_name) {
   std::string path = HostPath(dos_name);
   // Only files are deleted, as on DOS; a device node such as /dev/null
   // named as a bulletin must survive a run as root.
