@@ -536,7 +536,7 @@ TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
 TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 60, 20);
-  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x25."))
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x24."))
       << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
@@ -549,6 +549,37 @@ TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   ConfigRec expected = SampleConfig();
   expected.BarLength = 40;
   EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
+}
+
+// The screen fits 24 rows: an 80x24 terminal gets no notice, and every
+// row up to the prompt shows; a notice that a resize made wrong goes at the
+// repaint, and one that a resize made right comes.
+TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 80, 24);
+  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(2), "");
+  EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
+  // An answer moves the cursor two rows down from the prompt: still row 24.
+  pane.Type("7");
+  ASSERT_TRUE(pane.WaitForRow(17, "7. Bar Graph Length          : 40")) << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(2), "");
+
+  pane.Resize(70, 20);
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 70x20 is too small: this screen needs 80x24."))
+      << pane.History();
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitFor([&] {
+    return pane.Row(2).empty() && pane.Row(22) == kPrompt.substr(0, kPrompt.size() - 1);
+  })) << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
 }
 
 }  // namespace

@@ -131,11 +131,11 @@ bool ConsoleIsTerminal() {
   return Device().TerminalSize(columns, rows);
 }
 
-bool ConsoleTooSmall(int& columns, int& rows) {
+bool ConsoleTooSmall(int& columns, int& rows, int needed_rows) {
   int c = 0;
   int r = 0;
   if (!Device().TerminalSize(c, r)) return false;
-  if (c >= kScreenColumns && r >= kScreenRows) return false;
+  if (c >= kScreenColumns && r >= needed_rows) return false;
   columns = c;
   rows = r;
   return true;
@@ -190,6 +190,10 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attr) {
   Device().Flush();
 }
 
+namespace {
+void (*g_key_wait_hook)() = nullptr;
+}  // namespace
+
 std::uint8_t ReadKeyCode() {
   for (;;) {
     CheckBreakNow();
@@ -201,7 +205,10 @@ std::uint8_t ReadKeyCode() {
     // Standard input or the terminal ended while a key was awaited: the
     // operator can no longer answer, which counts as Ctrl-Break.
     if (key == kInputEnded) TakeBreak();
+    if (g_key_wait_hook != nullptr) g_key_wait_hook();
   }
 }
+
+void SetKeyWaitHook(void (*hook)()) { g_key_wait_hook = hook; }
 
 void CheckBreak() { CheckBreakNow(); }
