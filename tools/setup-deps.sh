@@ -42,7 +42,6 @@ for p in $wanted; do
 done
 [ -n "$missing" ] || exit 0
 
-echo "setup-deps: installing$missing" >&2
 if [ "$(id -u)" -eq 0 ]; then
   as_root=""
 elif command -v sudo >/dev/null 2>&1; then
@@ -53,6 +52,7 @@ else
   echo "    apt-get update && apt-get install$missing" >&2
   exit 1
 fi
+echo "setup-deps: installing$missing" >&2
 # shellcheck disable=SC2086  # the names are meant to split
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
