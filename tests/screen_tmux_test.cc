@@ -480,7 +480,8 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
 }
 
 // A save that fails ends the run through the run-time error exit, from key
-// mode: the error line and its status, and the shell's modes back.
+// mode: the error line, the reason and its status, and the shell's modes
+// back.
 TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
   ASSERT_EQ(Shell("mkdir " + Quote(dir_.File(kConfigFileName))), 0);  // cannot be replaced
   TmuxPane pane(dir_.path(), "env -u ENV PS1='sh> ' sh -i");
@@ -495,6 +496,12 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
     return pane.History().find("\nstatus=5") != std::string::npos;
   })) << pane.History();
   EXPECT_NE(pane.History().find("\nRuntime error 005 at "), std::string::npos)
+      << pane.History();
+  // The reason on standard error comes once the modes are back: it starts
+  // a row of its own, and so does the shell's next line after it.
+  EXPECT_NE(pane.History().find("\nzarn_top: cannot create ZARN_TOP.CFG (" + dir_.path() +
+                                "/ZARN_TOP.CFG): access denied (error 5)\nstatus=5"),
+            std::string::npos)
       << pane.History();
   ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));
   EXPECT_FALSE(dir_.Read("modes_before").empty());
