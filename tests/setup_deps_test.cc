@@ -88,4 +88,20 @@ TEST(SetupDeps, UnknownCommandIsAUsageError) {
   EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
 }
 
+TEST(SetupDeps, TheReadmeCommandsAndCiRunItFirst) {
+  TempDir dir;
+  ASSERT_EQ(Shell("cp '" + std::string(ZARN_SOURCE_DIR) + "/README.md' '" +
+                  std::string(ZARN_SOURCE_DIR) + "/.ci/run' '" + dir.path() + "/'"),
+            0);
+  const std::string readme = dir.Read("README.md");
+  const std::string ci = dir.Read("run");
+  EXPECT_NE(readme.find("\n    tools/setup-deps.sh demo && cmake -S . -B build && "),
+            std::string::npos);
+  const std::string tests =
+      "tools/setup-deps.sh tests && cmake -S . -B build -DZARN_TESTS=ON && cmake --build build -j";
+  EXPECT_NE(readme.find("\n    " + tests + " && ctest "), std::string::npos);
+  EXPECT_NE(ci.find(tests), std::string::npos);
+  EXPECT_NE(ci.find("tools/setup-deps.sh tests \"${packages[@]}\""), std::string::npos);
+}
+
 }  // namespace
