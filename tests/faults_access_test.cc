@@ -48,15 +48,23 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
     std::vector<std::string> args;
     std::string input;
     int status;
-    std::string after_banner;  // the console text after the banner, or the
-                               // start of it for the screen
+    std::string after_banner;  // the text on standard error after the
+                               // banner, "@" for the run folder
   };
   const Case cases[] = {
-      {"ZARN_TOP.CFG: the open refused, no first run", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5, ""},
-      {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5, kQuorvaError},
-      {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5, kCallersLine},
-      {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5, kCallersLine},
-      {"the run folder", ".", {"-TOPCALL"}, "", 5, kCallersLine},
+      {"ZARN_TOP.CFG: the open refused, no first run", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5,
+       "zarn_top: cannot open ZARN_TOP.CFG (@/ZARN_TOP.CFG): access denied (error 5)\n"},
+      {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5,
+       kQuorvaError + std::string("SYS\\QUORVA.DAT (@/SYS/QUORVA.DAT): access denied (error 5)\n")},
+      {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5,
+       kCallersLine + std::string("zarn_top: cannot open DATA\\USERS.DAT (@/DATA/USERS.DAT): "
+                                  "access denied (error 5)\n")},
+      {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5,
+       kCallersLine +
+           std::string("zarn_top: cannot create TOPCALL.ASC (@/TOPCALL.ASC): access denied (error 5)\n")},
+      {"the run folder", ".", {"-TOPCALL"}, "", 5,
+       kCallersLine +
+           std::string("zarn_top: cannot create TOPCALL.ASC (@/TOPCALL.ASC): access denied (error 5)\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,12 +82,14 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
     kept.Check(c.what);
     ::chmod(inst.dir.path().c_str(), 0755);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_TRUE(IsRunErrorLine(r.out, c.status) || (c.after_banner == kQuorvaError && r.out.empty()))
+    EXPECT_TRUE(IsRunErrorLine(r.out, c.status) || (c.read_only == "SYS/QUORVA.DAT" && r.out.empty()))
         << r.out;
     std::size_t banner_end = r.err.find("\n\n", 1);
     std::string after = banner_end == std::string::npos ? "" : r.err.substr(banner_end + 2);
     if (!c.after_banner.empty()) {
-      EXPECT_EQ(after, c.after_banner);
+      std::string expected = c.after_banner;
+      expected.replace(expected.find('@'), 1, inst.dir.path());
+      EXPECT_EQ(after, expected);
     }
     EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), cfg);
     EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin");

@@ -31,8 +31,8 @@ TEST(FaultsUserFile, TruncatedAtEveryLengthUpToOneRecordAndAByte) {
     inst.dir.Write("DATA/USERS.DAT", two.substr(0, length));
     inst.dir.Write("TOPCALL.ASC", "old bulletin");
     ProgramResult r = RunKeepingBbsFiles(inst, {"-TOPCALL"});
-    EXPECT_EQ(AfterBanner(r.err), kCallersLine);
     if (length == 0 || length == 390) {
+      EXPECT_EQ(AfterBanner(r.err), kCallersLine);
       ASSERT_EQ(r.status, 0) << r.out;
       EXPECT_EQ(r.out, "");
       std::string mid = length == 0 ? Pad30("<Not Available>") + "0     " : Pad30("First") + "3     ";
@@ -40,6 +40,11 @@ TEST(FaultsUserFile, TruncatedAtEveryLengthUpToOneRecordAndAByte) {
       EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), "h" + mid + "f");
     } else {
       ASSERT_EQ(r.status, 100);
+      // The cut-off record starts at 0 or, behind the first record, at 390.
+      EXPECT_EQ(AfterBanner(r.err),
+                kCallersLine + std::string("zarn_top: cannot read DATA\\USERS.DAT (") +
+                    inst.dir.path() + "/DATA/USERS.DAT): damaged record at byte " +
+                    (length < 390 ? "0" : "390") + " (error 100)\n");
       EXPECT_TRUE(IsRunErrorLine(r.out, 100)) << r.out;
       EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin");
       EXPECT_FALSE(inst.dir.Exists("TOPCALL.ANS"));

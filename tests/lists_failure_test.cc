@@ -29,6 +29,14 @@ std::string RunDirFiles(const TempDir& dir) {
   return listing;
 }
 
+// The line on standard error after a fatal step: the step, the DOS name,
+// the absolute host path and the reason.
+std::string ReasonLine(const TempDir& dir, const std::string& step, const std::string& dos_name,
+                       const std::string& host_name, const std::string& reason) {
+  return "zarn_top: cannot " + step + " " + dos_name + " (" + dir.path() + "/" + host_name +
+         "): " + reason + "\n";
+}
+
 // chattr +i, so that even root cannot open the file for writing.
 bool MakeImmutable(const std::string& path) {
   return RunningAsRoot() && Shell("chattr +i '" + path + "' 2>/dev/null") == 0;
@@ -39,18 +47,26 @@ TEST(ListsFailure, UserFileProblemsAreFatalBeforeAnyOutput) {
     const char* what;
     int code;
     void (*prepare)(ListsInstallation&);
+    const char* step;
+    const char* dos_name;
+    const char* host_name;
+    const char* reason;
   };
   const Case cases[] = {
       {"USERS.DAT missing", 2,
-       [](ListsInstallation& i) { std::filesystem::remove(i.dir.File("DATA/USERS.DAT")); }},
+       [](ListsInstallation& i) { std::filesystem::remove(i.dir.File("DATA/USERS.DAT")); },
+       "open", "DATA\\USERS.DAT", "DATA/USERS.DAT", "file not found (error 2)"},
       {"DataPath names no directory", 3,
-       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("NODATA\\")); }},
+       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("NODATA\\")); },
+       "open", "NODATA\\USERS.DAT", "NODATA/USERS.DAT", "path not found (error 3)"},
       {"DataPath without closing backslash", 2,
-       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("DATA")); }},
+       [](ListsInstallation& i) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes("DATA")); },
+       "open", "DATAUSERS.DAT", "DATAUSERS.DAT", "file not found (error 2)"},
       {"391 bytes: one record, then a remnant", 100,
        [](ListsInstallation& i) {
          i.dir.Write("DATA/USERS.DAT", UsersBytes({{.name = "A", .calls = 1}}) + "x");
-       }},
+       },
+       "read", "DATA\\USERS.DAT", "DATA/USERS.DAT", "damaged record at byte 390 (error 100)"},
   };
   for (const Case& c : cases) {
     ListsInstallation inst;
@@ -60,8 +76,10 @@ TEST(ListsFailure, UserFileProblemsAreFatalBeforeAnyOutput) {
     ProgramResult r = inst.Run({"-TOPCALL", "-TOPPOST"});
     EXPECT_EQ(r.status, c.code) << c.what;
     EXPECT_TRUE(IsRunErrorLine(r.out, c.code)) << c.what << ": " << r.out;
-    // The progress line stands, nothing follows it, no later list is built.
-    EXPECT_EQ(AfterBanner(r.err), kCallersLine) << c.what;
+    // The progress line stands, then what failed; no later list is built.
+    EXPECT_EQ(AfterBanner(r.err),
+              kCallersLine + ReasonLine(inst.dir, c.step, c.dos_name, c.host_name, c.reason))
+        << c.what;
     EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin") << c.what;
     EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ASC ZARN_TOP.CFG ") << c.what;
   }
@@ -76,7 +94,9 @@ TEST(ListsFailure, ReadOnlyUserFileIsRefused) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 5);
   EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
-  EXPECT_EQ(AfterBanner(r.err), kCallersLine);
+  EXPECT_EQ(AfterBanner(r.err),
+            kCallersLine + ReasonLine(inst.dir, "open", "DATA\\USERS.DAT", "DATA/USERS.DAT",
+                                      "access denied (error 5)"));
   EXPECT_FALSE(inst.dir.Exists("TOPCALL.ASC"));
 }
 
@@ -88,7 +108,9 @@ TEST(ListsFailure, OutputInMissingDirectory) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 3);
   EXPECT_TRUE(IsRunErrorLine(r.out, 3)) << r.out;
-  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : NODIR\\TOPCALL.ASC/ANS\n");
+  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : NODIR\\TOPCALL.ASC/ANS\n" +
+                                    ReasonLine(inst.dir, "create", "NODIR\\TOPCALL.ASC",
+                                               "NODIR/TOPCALL.ASC", "path not found (error 3)"));
 }
 
 TEST(ListsFailure, ReadOnlyBulletinStaysAndStopsTheRun) {
@@ -105,7 +127,9 @@ TEST(ListsFailure, ReadOnlyBulletinStaysAndStopsTheRun) {
   EXPECT_EQ(r.status, 5);
   EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
   EXPECT_EQ(AfterBanner(r.err),
-            std::string(kCallersLine) + "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n");
+            std::string(kCallersLine) + "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n" +
+                ReasonLine(inst.dir, "create", "TOPPOST.ASC", "TOPPOST.ASC",
+                           "access denied (error 5)"));
   EXPECT_EQ(inst.dir.Read("TOPPOST.ASC"), "old posters");
   EXPECT_EQ(inst.dir.Read("TOPCALL.ANS").substr(0, 1), "A");
   EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ANS TOPCALL.ASC TOPPOST.ASC ZARN_TOP.CFG ");
@@ -166,7 +190,7 @@ bool ProcMemFailsReads() {
 
 TEST(ListsFailure, ReadErrorAfterTheOpenIsFatalAndKeepsTheBulletin) {
   if (!ProcMemFailsReads()) GTEST_SKIP() << "needs /proc/self/mem failing reads with EIO";
-  for (const char* broken : {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC", "TPL/CALL_MID.ASC"}) {
+  for (const std::string broken : {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC", "TPL/CALL_MID.ASC"}) {
     ListsInstallation inst;
     inst.WriteUsers({{.name = "A", .calls = 1}});
     inst.WriteTemplates("CALL", "h", "|U1", "f");
@@ -176,7 +200,11 @@ TEST(ListsFailure, ReadErrorAfterTheOpenIsFatalAndKeepsTheBulletin) {
     ProgramResult r = inst.Run({"-TOPCALL", "-TOPPOST"});
     EXPECT_EQ(r.status, 161) << broken;  // EIO on a read
     EXPECT_TRUE(IsRunErrorLine(r.out, 161)) << broken << ": " << r.out;
-    EXPECT_EQ(AfterBanner(r.err), kCallersLine) << broken;
+    std::string dos_name = broken;
+    std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+    EXPECT_EQ(AfterBanner(r.err),
+              kCallersLine + ReasonLine(inst.dir, "read", dos_name, broken, "read fault (error 161)"))
+        << broken;
     EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin") << broken;
     std::filesystem::remove(inst.dir.File(broken));
     EXPECT_EQ(RunDirFiles(inst.dir), "TOPCALL.ASC ZARN_TOP.CFG ") << broken;

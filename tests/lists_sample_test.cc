@@ -2,6 +2,7 @@
 // does and gives the eight bulletins.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,44 @@ TEST(ListsSample, DemoBuildsEightBulletins) {
         EXPECT_EQ(bulletin.find(hidden), std::string::npos) << name << ": " << hidden;
       EXPECT_NE(bulletin.find("10.  "), std::string::npos) << name;
     }
+  }
+}
+
+// The foreground colour a line of a bulletin leaves in force: the last
+// pipe code |00 to |15 in it, -1 when it has none.
+int LastForeground(const std::string& line) {
+  int colour = -1;
+  for (std::size_t at = line.find('|'); at != std::string::npos && at + 2 < line.size();
+       at = line.find('|', at + 1)) {
+    if (std::isdigit(static_cast<unsigned char>(line[at + 1])) &&
+        std::isdigit(static_cast<unsigned char>(line[at + 2]))) {
+      int code = (line[at + 1] - '0') * 10 + (line[at + 2] - '0');
+      if (code < 16) colour = code;
+    }
+  }
+  return colour;
+}
+
+TEST(ListsSample, TextColourComesBackAfterEachBar) {
+  // Every bar ends in its low colour (|08 by default); the rest of its row
+  // and the footer must show in the text colour again.
+  TempDir dir;
+  fs::copy(kSample, dir.path(), fs::copy_options::recursive);
+  ProgramResult r = RunZarnTop(dir.path(), {"-ALL"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* name : {"TOPCALL.ASC", "TOPPOST.ASC", "TOPUL.ASC", "TOPDL.ASC", "TOPCALL.ANS",
+                           "TOPDL.ANS"}) {
+    const std::string bulletin = dir.Read(name);
+    int bars = 0;
+    std::size_t start = 0;
+    for (std::size_t end = bulletin.find('\n'); end != std::string::npos;
+         start = end + 1, end = bulletin.find('\n', start)) {
+      const std::string line = bulletin.substr(start, end - start);
+      if (line.find("|09|17") == std::string::npos) continue;  // no bar
+      ++bars;
+      EXPECT_NE(LastForeground(line), 8) << name << ": " << line;
+    }
+    EXPECT_EQ(bars, 10) << name;
   }
 }
 

@@ -50,6 +50,24 @@ TEST(ListsScan, CallersFromFlaggedExcludedAndNegativeUsers) {
   EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), expected);
 }
 
+TEST(ListsScan, ExclusionFileAsLinuxEditorsWriteIt) {
+  // LF line ends, a line appended with echo to a CR LF file, and a name
+  // typed in UTF-8 that the BBS stores in code page 437 (\x94 is o-umlaut).
+  ListsInstallation inst;
+  inst.WriteUsers({
+      {.name = "Marta Zarnecki", .calls = 900},
+      {.name = "Daniel Okafor", .calls = 800},
+      {.name = "Bj\x94rn", .calls = 700},
+      {.name = "Appended", .calls = 600},
+      {.name = "Kept", .calls = 5},
+  });
+  inst.dir.Write("EXCLUDE.DAT", "marta zarnecki\ndaniel okafor\r\nbj\xc3\xb6rn\nappended\n");
+  inst.WriteTemplates("CALL", "", "|U1|N1\r\n|U2|N2\r\n", "");
+  ProgramResult r = inst.Run({"-TOPCALL"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad("Kept", 30) + "5     \r\n" + kNa + "0     \r\n");
+}
+
 TEST(ListsScan, AllFourListsRankTheirOwnField) {
   ListsInstallation inst;
   inst.config.OutUploaders.Assign("UPS");

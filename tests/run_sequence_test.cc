@@ -90,6 +90,9 @@ TEST(RunSequence, FirstRunCreatesConfigWhateverTheCommandLine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     std::string rest = AfterBanner(r.err);
+    // Without a terminal the log first says where no ZARN_TOP.CFG was.
+    const std::string where = "No ZARN_TOP.CFG found in " + dir.path() + ".\n";
+    EXPECT_EQ(rest.substr(0, where.size()), where);
     ASSERT_GE(rest.size(), sizeof kCreated - 1);
     EXPECT_EQ(rest.substr(rest.size() - (sizeof kCreated - 1)), kCreated);
     EXPECT_EQ(rest.find("Creating"), std::string::npos);
@@ -106,7 +109,8 @@ TEST(RunSequence, FirstRunCreatesConfigWhateverTheCommandLine) {
 
 TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
   for (std::vector<std::string> args :
-       {std::vector<std::string>{"-config"}, {"-TOPCALL", "-CONFIG"}, {"-ALL", "-Config", "-TOPDL"}}) {
+       {std::vector<std::string>{"-config"}, {"-TOPCALL", "-CONFIG"}, {"-ALL", "-Config", "-TOPDL"},
+        {"/CONFIG"}, {"-?", "/config"}, {"-TOPDAL", "-CONFIG", "--VERSION"}}) {
     Installation inst;
     inst.dir.Write("BBS/QUORVA.DAT", "short");  // would be fatal if opened
     ProgramResult r = inst.Run(args, "Q");
@@ -120,31 +124,85 @@ TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
 }
 
 TEST(RunSequence, SwitchesChooseListsInOrder) {
+  // "/" counts as "-"; each parameter that is no switch gets its line
+  // right after the parameters are looked at, the lists asked for are
+  // still built, and the status is 1.
   struct Case {
     std::vector<std::string> args;
     const char* kinds;
+    const char* unknown;  // the lines before the first list
   } cases[] = {
-      {{"-ALL"}, "CPUD"},
-      {{"-all"}, "CPUD"},
-      {{"-ALL", "-TOPCALL"}, "CPUDCPUD"},
-      {{"-TOPCALL", "-ALL"}, "CPUDCPUD"},
-      {{"-ALL", "XYZ"}, "CPUDCPUD"},
-      {{"-TOPDL", "-TOPCALL"}, "DC"},
-      {{"-TOPCALL", "-TOPCALL"}, "CC"},
-      {{"-topul", "-TopPost"}, "UP"},
-      {{"XYZ"}, ""},
-      {{"\"-TOPCALL\"", "-ALLX", "/ALL", "ALL", "-TOPCALLS"}, ""},
+      {{"-ALL"}, "CPUD", ""},
+      {{"-all"}, "CPUD", ""},
+      {{"/ALL"}, "CPUD", ""},
+      {{"-ALL", "-TOPCALL"}, "CPUDCPUD", ""},
+      {{"-TOPCALL", "-ALL"}, "CPUDCPUD", ""},
+      {{"-ALL", "XYZ"}, "CPUDCPUD", "Unknown switch \"XYZ\" ignored.\n"},
+      {{"-TOPDL", "-TOPCALL"}, "DC", ""},
+      {{"/topdl", "/TopCall"}, "DC", ""},
+      {{"-TOPCALL", "-TOPCALL"}, "CC", ""},
+      {{"-topul", "-TopPost"}, "UP", ""},
+      {{"-TOPCALL", "-TOPDLL", "/TOPUL"}, "CU", "Unknown switch \"-TOPDLL\" ignored.\n"},
+      {{"\"-TOPCALL\"", "-ALLX", "/ALL", "ALL", "-TOPCALLS"}, "CPUDCPUDCPUDCPUDCPUD",
+       "Unknown switch \"\"-TOPCALL\"\" ignored.\n"
+       "Unknown switch \"-ALLX\" ignored.\n"
+       "Unknown switch \"ALL\" ignored.\n"
+       "Unknown switch \"-TOPCALLS\" ignored.\n"},
   };
   for (const Case& c : cases) {
     Installation inst;
     ProgramResult r = inst.Run(c.args);
-    EXPECT_EQ(r.status, 0) << c.kinds << " " << r.out;
+    EXPECT_EQ(r.status, *c.unknown == '\0' ? 0 : 1) << c.kinds << " " << r.out;
     EXPECT_EQ(r.out, "");
     std::string rest = AfterBanner(r.err);
     EXPECT_EQ(ProgressKinds(rest), c.kinds);
-    if (*c.kinds == '\0') {
-      EXPECT_EQ(rest, "");
-    }
+    EXPECT_EQ(rest.substr(0, rest.find("Creating")), c.unknown) << c.kinds;
+  }
+}
+
+TEST(RunSequence, UnknownSwitchesAloneGiveUsageAndStatus1) {
+  // A mistyped switch in a cron job: named, the usage text, status 1, and
+  // QUORVA.DAT is not read (a short one would be fatal).
+  const struct {
+    std::vector<std::string> args;
+    const char* lines;
+  } cases[] = {
+      {{"-TOPCAL"}, "Unknown switch \"-TOPCAL\" ignored.\n"},
+      {{"-AL"}, "Unknown switch \"-AL\" ignored.\n"},
+      {{"ALL", "/H/"}, "Unknown switch \"ALL\" ignored.\nUnknown switch \"/H/\" ignored.\n"},
+  };
+  for (const auto& c : cases) {
+    Installation inst;
+    inst.dir.Write("BBS/QUORVA.DAT", "short");
+    ProgramResult r = inst.Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.lines;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(AfterBanner(r.err), c.lines + std::string("\n") + kUsage);
+  }
+}
+
+TEST(RunSequence, HelpAndVersionAnswerBeforeTheConfigIsLookedFor) {
+  const struct {
+    std::vector<std::string> args;
+    bool usage;
+  } cases[] = {
+      {{"-?"}, true},        {{"/?"}, true},         {{"-h"}, true},
+      {{"/H"}, true},        {{"--help"}, true},     {{"--HELP", "-ALL"}, true},
+      {{"-ALL", "-?"}, true}, {{"--version"}, false}, {{"--Version", "-?"}, false},
+  };
+  for (const auto& c : cases) {
+    // A first run: nothing is created, no screen opens.
+    TempDir dir;
+    ProgramResult r = RunZarnTop(dir.path(), c.args, "Q");
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(AfterBanner(r.err), c.usage ? kUsage : "") << c.args[0];
+    EXPECT_FALSE(dir.Exists("ZARN_TOP.CFG")) << c.args[0];
+    // And beside a configuration: no list is built.
+    Installation inst;
+    r = inst.Run(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(AfterBanner(r.err), c.usage ? kUsage : "") << c.args[0];
   }
 }
 
@@ -164,7 +222,14 @@ TEST(RunSequence, QuorvaDatCannotBeOpened) {
   struct Case {
     const char* sys_path;
     int status;
-  } cases[] = {{"BBS\\", 2}, {"NOWHERE\\", 3}, {"BBS", 2}};
+    const char* dos_name;
+    const char* host_name;
+    const char* reason;
+  } cases[] = {
+      {"BBS\\", 2, "BBS\\QUORVA.DAT", "BBS/QUORVA.DAT", "file not found (error 2)"},
+      {"NOWHERE\\", 3, "NOWHERE\\QUORVA.DAT", "NOWHERE/QUORVA.DAT", "path not found (error 3)"},
+      {"BBS", 2, "BBSQUORVA.DAT", "BBSQUORVA.DAT", "file not found (error 2)"},
+  };
   for (const Case& c : cases) {
     Installation inst;
     inst.dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig(c.sys_path, "TPL\\")));
@@ -172,7 +237,10 @@ TEST(RunSequence, QuorvaDatCannotBeOpened) {
     ProgramResult r = inst.Run({"-TOPUL"});
     EXPECT_EQ(r.status, c.status) << c.sys_path;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(AfterBanner(r.err), kQuorvaError);
+    // After the lines the sysop knows: which name, where, and why.
+    EXPECT_EQ(AfterBanner(r.err), kQuorvaError + std::string(c.dos_name) + " (" +
+                                      inst.dir.path() + "/" + c.host_name + "): " + c.reason +
+                                      "\n");
   }
 }
 
@@ -183,7 +251,10 @@ TEST(RunSequence, ReadOnlyQuorvaDatCannotBeOpened) {
     GTEST_SKIP() << "this file system does not support chattr +i";
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(AfterBanner(r.err), kQuorvaError);
+  // "Unable to find" is what the sysop has always read; the line after it
+  // says the file is there but may not be opened.
+  EXPECT_EQ(AfterBanner(r.err), kQuorvaError + std::string("BBS\\QUORVA.DAT (") + inst.dir.path() +
+                                    "/BBS/QUORVA.DAT): access denied (error 5)\n");
 }
 
 TEST(RunSequence, QuorvaDatFoundCaseBlindThroughADriveFolder) {
@@ -203,7 +274,8 @@ TEST(RunSequence, ShortRecordFilesAreFatalWith100) {
     inst.dir.Write("BBS/QUORVA.DAT", std::string(1466, '\0'));
     ProgramResult r = inst.Run({"-TOPCALL"});
     EXPECT_EQ(r.status, 100);
-    EXPECT_EQ(AfterBanner(r.err), "");
+    EXPECT_EQ(AfterBanner(r.err), "zarn_top: cannot read BBS\\QUORVA.DAT (" + inst.dir.path() +
+                                      "/BBS/QUORVA.DAT): damaged record at byte 0 (error 100)\n");
     EXPECT_EQ(r.out.substr(0, 21), "Runtime error 100 at ");
     EXPECT_EQ(r.out.size(), 33u);
     EXPECT_EQ(r.out.substr(30), ".\r\n");
@@ -214,7 +286,8 @@ TEST(RunSequence, ShortRecordFilesAreFatalWith100) {
     ProgramResult r = inst.Run({});
     EXPECT_EQ(r.status, 100) << size;
     EXPECT_EQ(r.out.substr(0, 21), "Runtime error 100 at ");
-    EXPECT_EQ(AfterBanner(r.err), "");
+    EXPECT_EQ(AfterBanner(r.err), "zarn_top: cannot read ZARN_TOP.CFG (" + inst.dir.path() +
+                                      "/ZARN_TOP.CFG): damaged record at byte 0 (error 100)\n");
   }
 }
 

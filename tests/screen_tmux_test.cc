@@ -480,7 +480,8 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
 }
 
 // A save that fails ends the run through the run-time error exit, from key
-// mode: the error line and its status, and the shell's modes back.
+// mode: the error line, the reason and its status, and the shell's modes
+// back.
 TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
   // Not there, so a first run; its save fails, the link's folder missing.
   ASSERT_EQ(Shell("ln -s NODIR/ZARN_TOP.CFG " + Quote(dir_.File(kConfigFileName))), 0);
@@ -496,6 +497,12 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
     return pane.History().find("\nstatus=3") != std::string::npos;
   })) << pane.History();
   EXPECT_NE(pane.History().find("\nRuntime error 003 at "), std::string::npos)
+      << pane.History();
+  // The reason on standard error comes once the modes are back: it starts
+  // a row of its own, and so does the shell's next line after it.
+  EXPECT_NE(pane.History().find("\nzarn_top: cannot create ZARN_TOP.CFG (" + dir_.path() +
+                                "/ZARN_TOP.CFG): path not found (error 3)\nstatus=3"),
+            std::string::npos)
       << pane.History();
   ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));
   EXPECT_FALSE(dir_.Read("modes_before").empty());
@@ -537,7 +544,7 @@ TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
 TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 60, 20);
-  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x25."))
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x24."))
       << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
@@ -550,6 +557,37 @@ TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   ConfigRec expected = SampleConfig();
   expected.BarLength = 40;
   EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
+}
+
+// The screen fits 24 rows: an 80x24 terminal gets no notice, and every
+// row up to the prompt shows; a notice that a resize made wrong goes at the
+// repaint, and one that a resize made right comes.
+TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 80, 24);
+  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
+      << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(2), "");
+  EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
+  // An answer moves the cursor two rows down from the prompt: still row 24.
+  pane.Type("7");
+  ASSERT_TRUE(pane.WaitForRow(17, "7. Bar Graph Length          : 40")) << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(2), "");
+
+  pane.Resize(70, 20);
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 70x20 is too small: this screen needs 80x24."))
+      << pane.History();
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitFor([&] {
+    return pane.Row(2).empty() && pane.Row(22) == kPrompt.substr(0, kPrompt.size() - 1);
+  })) << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
 }
 
 }  // namespace

@@ -216,7 +216,9 @@ std::string AscMiddle() {
     std::string p = place == 10 ? "0" : std::to_string(place);
     char rank[8];
     std::snprintf(rank, sizeof rank, "%3d.", place);
-    rows.push_back(" " + std::string(rank) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p);
+    // A bar ends in its low colour: the row's text colour comes back after it.
+    rows.push_back(" " + std::string(rank) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p +
+                   "|07");
   }
   return Lines(rows);
 }

@@ -102,7 +102,11 @@ all_without_console() {
   (cd "$2" && wine "$exe" -ALL </dev/null >"$2.out" 2>"$2.err")
   echo $? >"$2.status"
   set -e
-  if ! cmp -s "$1.err" "$2.err"; then echo "plain: messages on standard error differ"; fail=1; fi
+  # The same but for the host paths in parentheses in the lines that name
+  # a failed file, which are each host's own.
+  if ! cmp -s <(sed 's/ ([^()]*)//' "$1.err") <(sed 's/ ([^()]*)//' "$2.err"); then
+    echo "plain: messages on standard error differ"; fail=1
+  fi
 }
 
 # QUORVA.DAT's directory missing: its error lines and status 3.

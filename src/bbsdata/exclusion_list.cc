@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 
@@ -12,11 +13,11 @@ constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kEndOfText = 26;
 
-// The line's first 30 characters lose trailing, then leading spaces, then
+// The line's first 30 bytes lose trailing, then leading spaces, then
 // go to upper case (UpStr(TrimLeading(TrimTrailing(line)))), into out,
 // which has room for 30; the text's length is returned.
 std::size_t MakeExclusionText(std::string_view line, char* out) {
-  std::size_t end = line.size();
+  std::size_t end = std::min(line.size(), kExclusionTextMax);
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t begin = 0;
   while (begin < end && line[begin] == ' ') ++begin;
@@ -27,11 +28,71 @@ std::size_t MakeExclusionText(std::string_view line, char* out) {
   return end - begin;
 }
 
+// A UTF-8 character is at most 4 bytes: the line's first 30 characters in
+// UTF-8 fit in this many.
+constexpr std::size_t kLineRoom = 4 * kExclusionTextMax;
+
+// The next UTF-8 character of bytes from i on; false when the bytes there
+// are no well-formed character (overlong forms and surrogates included).
+bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const unsigned char lead = byte(i);
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    ++i;
+    return true;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + extra >= bytes.size()) return false;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = byte(i + k);
+    if ((next & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  code_point = cp;
+  i += extra + 1;
+  return true;
+}
+
+// A line typed in UTF-8 by a Linux editor stands for the CP437 bytes the
+// BBS stores: when the line is valid UTF-8, holds characters above 127 and
+// each has a CP437 form, its first 30 characters in CP437 go into out
+// (room for 30) and their count is returned; otherwise 0.
+std::size_t Cp437FormOf(std::string_view line, char* out) {
+  std::size_t i = 0;
+  std::size_t n = 0;
+  bool high = false;
+  while (i < line.size() && n < kExclusionTextMax) {
+    char32_t cp = 0;
+    if (!NextUtf8(line, i, cp)) return 0;
+    std::uint8_t byte = 0;
+    if (cp < 0x80) {
+      byte = static_cast<std::uint8_t>(cp);
+    } else {
+      if (!Cp437FromGlyph(cp, byte)) return 0;
+      high = true;
+    }
+    out[n++] = static_cast<char>(byte);
+  }
+  return high ? n : 0;
+}
+
 // Splits bytes into lines, carrying the state over from one buffer of the
-// file to the next; end_line gets every completed line's first 30
-// characters.  A line ends at CR, one LF right after the CR belongs to
-// that line end, a lone LF is an ordinary character, and byte 26 ends the
-// text.
+// file to the next; end_line gets every completed line's first bytes (up
+// to kLineRoom).  A line ends at CR or at LF, one LF right after the CR
+// belongs to that line end (files written on Linux end their lines with LF
+// alone, DOS files with CR LF), and byte 26 ends the text.
 template <class EndLine>
 void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
   using State = ExclusionScan::State;
@@ -48,13 +109,15 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
         continue;
       }
     }
-    // The ordinary characters up to the next CR or byte 26 go in as one
-    // run; characters beyond the 30th are skipped unread.
+    // The ordinary characters up to the next line end or byte 26 go in as
+    // one run; bytes beyond the room are skipped unread.
     std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kEndOfText) ++end;
+    while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kLf &&
+           bytes[end] != kEndOfText)
+      ++end;
     if (end > i) {
       scan.state = State::kInLine;
-      const std::size_t room = kExclusionTextMax - scan.line.size();
+      const std::size_t room = kLineRoom - scan.line.size();
       scan.line.append(bytes.data() + i, std::min(end - i, room));
     }
     if (end == bytes.size()) return;
@@ -64,8 +127,8 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
       scan.ended = true;
       return;
     }
-    finish_line();  // a CR ends the line, also an empty one
-    scan.state = State::kAfterCr;
+    finish_line();  // a CR or LF ends the line, also an empty one
+    scan.state = bytes[end] == kCr ? State::kAfterCr : State::kLineStart;
     i = end + 1;
   }
 }
@@ -78,6 +141,16 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
     scan.line.clear();
   }
   scan.ended = true;
+}
+
+// The line's exclusion text, then the text of its CP437 form if it has one.
+template <class AddText>
+void EachExclusionText(std::string_view line, AddText&& add_text) {
+  char text[kExclusionTextMax];
+  add_text(std::string_view(text, MakeExclusionText(line, text)));
+  char cp437[kExclusionTextMax];
+  if (std::size_t n = Cp437FormOf(line, cp437))
+    add_text(std::string_view(text, MakeExclusionText(std::string_view(cp437, n), text)));
 }
 
 void LoadExclusionFile(ExclusionList& list) {
@@ -98,10 +171,10 @@ void LoadExclusionFile(ExclusionList& list) {
   const std::uint64_t size = OpenFileSize(file);
   list.texts.reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
   auto add = [&list](std::string_view line) {
-    char text[kExclusionTextMax];
     // More texts than the table can address: the heap is full.
-    if (!list.texts.insert(std::string_view(text, MakeExclusionText(line, text))))
-      RunError(203, FileStep::kMemory);
+    EachExclusionText(line, [&list](std::string_view text) {
+      if (!list.texts.insert(text)) RunError(203, FileStep::kMemory);
+    });
   };
   ExclusionScan scan;
   char buffer[1024];
@@ -121,15 +194,13 @@ void LoadExclusionFile(ExclusionList& list) {
 void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
                         std::vector<std::string>& texts) {
   ScanLines(scan, bytes, [&texts](std::string_view line) {
-    char text[kExclusionTextMax];
-    texts.emplace_back(text, MakeExclusionText(line, text));
+    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
   });
 }
 
 void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts) {
   FinishLines(scan, [&texts](std::string_view line) {
-    char text[kExclusionTextMax];
-    texts.emplace_back(text, MakeExclusionText(line, text));
+    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
   });
 }
 

@@ -19,12 +19,13 @@ inline constexpr char kExcludeFileName[] = "EXCLUDE.DAT";
 inline constexpr std::size_t kExclusionTextMax = 30;
 
 // Line splitting that carries over from one buffer of the file to the
-// next.  A line ends at CR, one LF right after the CR belongs to that line
-// end, a lone LF is an ordinary character, and byte 26 ends the text.
+// next.  A line ends at CR or LF, one LF right after the CR belongs to that
+// line end (CR LF from DOS, LF alone from Linux editors), and byte 26 ends
+// the text.
 struct ExclusionScan {
   enum class State : std::uint8_t { kLineStart, kInLine, kAfterCr };
   State state = State::kLineStart;
-  std::string line;   // the line's first 30 characters
+  std::string line;   // the line's first bytes, room for 30 UTF-8 characters
   bool ended = false; // byte 26 met: nothing more is read
 };
 
@@ -36,7 +37,9 @@ void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts);
 
 // The exclusion texts of a whole file content, in line order: each line cut
 // to 30 characters, then trailing and leading spaces removed, then a to z
-// made upper case.
+// made upper case.  A line that is valid UTF-8 and holds characters above
+// 127 gives a second text right after its own: the same made of its CP437
+// form ("bj\xC3\xB6rn" also gives "BJ\x94RN").
 std::vector<std::string> ExclusionTexts(std::string_view content);
 
 struct ExclusionList {

@@ -34,6 +34,11 @@ TEST(ExclusionTexts, LinesBecomeTexts) {
   };
   const std::string long_line = "0123456789abcdefghijABCDEFGHIJ-rest skipped";
   const std::string name28 = "Abcdefghijklmnopqrstuvwxyz12";
+  const auto e_acute = [](int count) {  // U+00E9 in UTF-8, CP437 130
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xc3\xa9";
+    return text;
+  };
   const Case cases[] = {
       {"", {}},
       {"  john smith  \r\n", {"JOHN SMITH"}},
@@ -42,8 +47,10 @@ TEST(ExclusionTexts, LinesBecomeTexts) {
       {"   \r\nb", {"", "B"}},              // spaces only: the empty text
       {"a\rb\r", {"A", "B"}},               // CR alone ends a line
       {"a\r\r\nb", {"A", "", "B"}},
-      {"x\r\n\n", {"X", "\n"}},             // only one LF belongs to CR
-      {"a\n b\n", {"A\n B\n"}},             // lone LFs are characters
+      {"x\r\n\n", {"X", ""}},               // only one LF belongs to CR
+      {"a\n b\n", {"A", "B"}},                // a lone LF ends a line
+      {"a\n\rb", {"A", "", "B"}},              // LF then CR: two line ends
+      {"a\r\nb\nc", {"A", "B", "C"}},          // CR LF and LF mixed
       {"\tx\r\n", {"\tX"}},                 // a tab is no space
       {"ab\x1a\r\ncd", {"AB"}},             // 26 ends the text mid-line
       {"\x1a" "ab", {}},
@@ -52,6 +59,16 @@ TEST(ExclusionTexts, LinesBecomeTexts) {
       {long_line + "\r\nz", {"0123456789ABCDEFGHIJABCDEFGHIJ", "Z"}},
       {"     " + name28 + "\r\n", {UpStr(name28.substr(0, 25))}},
       {"\xe9t\xc9 \x84\r\n", {"\xe9T\xc9 \x84"}},  // only a to z change
+      // UTF-8 with characters above 127: also its CP437 form, upper-cased
+      // a to z only.
+      {"bj\xc3\xb6rn\n", {"BJ\xc3\xb6RN", "BJ\x94RN"}},
+      {"  \xc3\x89lan  \r\n", {"\xc3\x89LAN", "\x90LAN"}},
+      {"plain\n", {"PLAIN"}},                  // ASCII only: one text
+      {"bj\xc3rn\n", {"BJ\xc3RN"}},            // not UTF-8: as it stands
+      {"\xe2\x82\xac\n", {"\xe2\x82\xac"}},     // the euro sign has no CP437 form
+      {"\xc0\xb6x\n", {"\xc0\xb6X"}},          // an overlong form is no UTF-8
+      // 30 characters of two bytes each: the CP437 form keeps all 30.
+      {e_acute(30) + "\r\n", {e_acute(15), std::string(30, '\x82')}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExclusionTexts(c.content), c.texts) << "content: " << c.content;
@@ -89,8 +106,11 @@ TEST(IsExcluded, MatchesNameOrAltName) {
       {"\xe9LAN\r\n", MakeUser("\x90lan", ""), false, "high bytes keep their case"},
       {"\tTab\r\n", MakeUser("tab", ""), false, "tab is no space"},
       {"\tTab\r\n", MakeUser("\ttab", ""), true, "tab matches tab"},
-      {"Ann\nBob\n", MakeUser("Ann", "Bob"), false, "LF-only file is one line"},
-      {"Ann\n", MakeUser("Ann", ""), false, "name and LF excludes nobody"},
+      {"Ann\nBob\n", MakeUser("Ann", "x"), true, "LF line ends, first line"},
+      {"Ann\nBob\n", MakeUser("x", "Bob"), true, "LF line ends, second line"},
+      {"Ann\r\nBob\n", MakeUser("Bob", ""), true, "LF line appended to CR LF"},
+      {"bj\xc3\xb6rn\n", MakeUser("Bj\x94rn", ""), true, "UTF-8 matches the CP437 name"},
+      {"bj\xc3\xb6rn\n", MakeUser("BJ\x99RN", ""), false, "no case folding above 127"},
       {"Ann\x1a\r\nBob\r\n", MakeUser("ann", ""), true, "text before byte 26"},
       {"Ann\x1a\r\nBob\r\n", MakeUser("bob", ""), false, "nothing after byte 26"},
       {alt31 + "\r\n", MakeUser("x", alt31), false, "alt name above 30 never matches"},

@@ -1,6 +1,7 @@
 #include "bbsdata/system_rec.h"
 
 #include "platform/dos_file.h"
+#include "platform/file_failure.h"
 #include "platform/run_error.h"
 
 std::string SystemRec::DataPath() const {
@@ -18,7 +19,10 @@ int ReadSystemRec(const std::string& sys_path, SystemRec& system) {
   std::size_t got = 0;
   if (int code = ReadFile(file, system.bytes, kSystemRecSize, got))
     RunError(code, FileStep::kSystemRead);
-  if (got < kSystemRecSize) RunError(100, FileStep::kSystemRead);
+  if (got < kSystemRecSize) {
+    NoteDamagedRecord(file.dos_name, 0);
+    RunError(100, FileStep::kSystemRead);
+  }
   if (int code = CloseFile(file)) RunError(code, FileStep::kSystemClose);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/file_failure.h"
 #include "platform/run_error.h"
 
 void OpenUserFile(std::string_view data_path, UserFile& users) {
@@ -15,6 +16,13 @@ void OpenUserFile(std::string_view data_path, UserFile& users) {
 namespace {
 
 std::uint8_t* BufferBytes(UserFile& users) { return users.buffer[0].bytes; }
+
+// The bytes left over at the end are less than one record: the fatal
+// message gives the byte at which that record starts.
+[[noreturn]] void CutRecord(UserFile& users) {
+  NoteDamagedRecord(users.file.dos_name, users.file.position - (users.filled - users.next));
+  RunError(100, FileStep::kUsersRead);
+}
 
 // Moves the bytes not yet handed out (less than one record) to the start
 // and fills the rest of the buffer with one read request.  Returns the
@@ -40,7 +48,7 @@ std::span<const UserRec> NextUsers(UserFile& users) {
     if (Refill(users) == 0) return {};  // at the end
     // A remnant with nothing behind it: the read of a record got fewer
     // bytes than one record.
-    if (users.filled < kUserRecSize) RunError(100, FileStep::kUsersRead);
+    if (users.filled < kUserRecSize) CutRecord(users);
   }
   const std::size_t first = users.next / kUserRecSize;
   const std::size_t count = (users.filled - users.next) / kUserRecSize;
@@ -55,7 +63,7 @@ bool UserFileAtEnd(UserFile& users) {
 
 void ReadNextUser(UserFile& users, UserRec& user) {
   if (users.filled - users.next < kUserRecSize && Refill(users) < kUserRecSize)
-    RunError(100, FileStep::kUsersRead);
+    CutRecord(users);
   std::memcpy(user.bytes, BufferBytes(users) + users.next, kUserRecSize);
   users.next += kUserRecSize;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/file_failure.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -60,7 +61,10 @@ bool LoadConfig(ConfigRec& config) {
   std::size_t got = 0;
   if (int code = ReadFile(file, &read, sizeof read, got))
     RunError(code, FileStep::kConfigRead);
-  if (got < sizeof read) RunError(100, FileStep::kConfigRead);
+  if (got < sizeof read) {
+    NoteDamagedRecord(file.dos_name, 0);
+    RunError(100, FileStep::kConfigRead);
+  }
   if (int code = CloseFile(file)) RunError(code, FileStep::kConfigClose);
   std::memcpy(&config, &read, sizeof read);
   return true;

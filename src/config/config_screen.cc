@@ -74,16 +74,33 @@ void DrawScreen(const ConfigRec& c) {
   WriteText("Enter Command (Q/Quit): ");
 }
 
+// The screen's rows: the prompt is on row 22 and an answer's line ends
+// take the cursor to row 24; only a bar character that moves the cursor
+// (a line feed) reaches row 25.
+constexpr int kScreenRowsUsed = 24;
+constexpr int kNoticeRow = 2;
+
 // On a terminal smaller than the screen the operator is told so on the
 // empty second row, where it moves nothing and no editor opens; the screen
-// works on regardless.
+// works on regardless.  After a resize the notice follows the new size,
+// and goes when it no longer applies.
 void ShowTooSmallNotice() {
   int columns = 0, rows = 0;
-  if (!ConsoleTooSmall(columns, rows)) return;
+  // The row is blank in the attribute it was cleared with; a notice is at
+  // most 60 characters, so the last cell still has that attribute.
+  const std::uint8_t blank_attr = ConsoleScreen().cells[kNoticeRow - 1][kScreenColumns - 1].attr;
+  PutCells(1, kNoticeRow, std::string(kScreenColumns - 1, ' '), blank_attr);
+  if (!ConsoleTooSmall(columns, rows, kScreenRowsUsed)) return;
   std::string notice = "Terminal " + LongToStr(columns) + "x" + LongToStr(rows) +
-                       " is too small: this screen needs 80x25.";
-  PutCells(1, 2, notice, kNoticeAttr);
+                       " is too small: this screen needs 80x24.";
+  PutCells(1, kNoticeRow, notice, kNoticeAttr);
 }
+
+// While the screen waits for keys a resize brings the notice up to date.
+struct NoticeFollowsResize {
+  NoticeFollowsResize() { SetKeyWaitHook(ShowTooSmallNotice); }
+  ~NoticeFollowsResize() { SetKeyWaitHook(nullptr); }
+};
 
 // Reads codes until one of the commands comes, upper-cased.  A key without
 // a character gives 0, which is passed over; its scan code is then taken
@@ -151,6 +168,7 @@ std::uint8_t NextBarLength(std::uint8_t length) {
 }  // namespace
 
 void ConfigScreen(ConfigRec& config) {
+  NoticeFollowsResize follow;
   for (;;) {
     DrawScreen(config);
     ShowTooSmallNotice();

@@ -378,25 +378,28 @@ TEST_F(ConfigScreenTest, SmallTerminalIsToldAndTheScreenStillWorks) {
   SetMemoryConsoleSize(60, 20);
   ConsoleAttr = 7;
   EXPECT_THROW(ConfigScreen(config_), KeysExhausted);
-  EXPECT_EQ(RowText(2), "Terminal 60x20 is too small: this screen needs 80x25.");
+  EXPECT_EQ(RowText(2), "Terminal 60x20 is too small: this screen needs 80x24.");
   EXPECT_EQ(RowText(3), "!. Path to QUORVA.DAT      : C:\\QUORVA\\");
   EXPECT_EQ(RowText(22), "Enter Command (Q/Quit):");
   EXPECT_EQ(ConsoleScreen().column, 25);
   EXPECT_EQ(ConsoleScreen().row, 22);
 
   StartMemoryConsole("7q");
-  SetMemoryConsoleSize(80, 24);
+  SetMemoryConsoleSize(79, 24);
   ConfigScreen(config_);
-  EXPECT_EQ(RowText(2), "Terminal 80x24 is too small: this screen needs 80x25.");
+  EXPECT_EQ(RowText(2), "Terminal 79x24 is too small: this screen needs 80x24.");
   EXPECT_EQ(config_.BarLength, 40);
   EXPECT_EQ(Saved(), Bytes(config_));
 }
 
 TEST_F(ConfigScreenTest, FullSizeTerminalShowsNoNotice) {
-  StartMemoryConsole("");
-  SetMemoryConsoleSize(132, 50);
-  EXPECT_THROW(ConfigScreen(config_), KeysExhausted);
-  EXPECT_EQ(RowText(2), "");
+  // The screen uses 24 rows: 80x24 is enough.
+  for (auto [columns, rows] : {std::pair{132, 50}, std::pair{80, 24}}) {
+    StartMemoryConsole("");
+    SetMemoryConsoleSize(columns, rows);
+    EXPECT_THROW(ConfigScreen(config_), KeysExhausted);
+    EXPECT_EQ(RowText(2), "") << columns << "x" << rows;
+  }
 }
 
 }  // namespace

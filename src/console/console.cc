@@ -127,11 +127,17 @@ void StartConsole() {
 
 const ScreenModel& ConsoleScreen() { return screen; }
 
-bool ConsoleTooSmall(int& columns, int& rows) {
+bool ConsoleIsTerminal() {
+  int columns = 0;
+  int rows = 0;
+  return Device().TerminalSize(columns, rows);
+}
+
+bool ConsoleTooSmall(int& columns, int& rows, int needed_rows) {
   int c = 0;
   int r = 0;
   if (!Device().TerminalSize(c, r)) return false;
-  if (c >= kScreenColumns && r >= kScreenRows) return false;
+  if (c >= kScreenColumns && r >= needed_rows) return false;
   columns = c;
   rows = r;
   return true;
@@ -186,6 +192,10 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attr) {
   Device().Flush();
 }
 
+namespace {
+void (*g_key_wait_hook)() = nullptr;
+}  // namespace
+
 std::uint8_t ReadKeyCode() {
   for (;;) {
     CheckBreakNow();
@@ -197,7 +207,10 @@ std::uint8_t ReadKeyCode() {
     // Standard input or the terminal ended while a key was awaited: the
     // operator can no longer answer, which counts as Ctrl-Break.
     if (key == kInputEnded) TakeBreak();
+    if (g_key_wait_hook != nullptr) g_key_wait_hook();
   }
 }
+
+void SetKeyWaitHook(void (*hook)()) { g_key_wait_hook = hook; }
 
 void CheckBreak() { CheckBreakNow(); }

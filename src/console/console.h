@@ -49,10 +49,20 @@ void SetMemoryConsoleSize(int columns, int rows);
 // The cell model, for tests and for devices that repaint.
 const ScreenModel& ConsoleScreen();
 
-// True when the console is a terminal of fewer than 80 columns or 25 rows;
-// columns and rows then hold its size.  Full-screen code says so before it
-// draws; without a terminal the answer is false.
-bool ConsoleTooSmall(int& columns, int& rows);
+// True when the console is a terminal of fewer than 80 columns or
+// needed_rows rows; columns and rows then hold its size.  Full-screen code
+// says so before it draws; without a terminal the answer is false.
+bool ConsoleTooSmall(int& columns, int& rows, int needed_rows = kScreenRows);
+
+// Called when a wait for a key was interrupted (the terminal resized or
+// the program resumed after a stop), before the wait goes on and the
+// terminal is repainted from the cell model; nullptr for none.  Full-screen
+// code uses it to bring what it shows about the terminal up to date.
+void SetKeyWaitHook(void (*hook)());
+
+// True when the console is a terminal (false for standard error and
+// standard input when there is none).
+bool ConsoleIsTerminal();
 
 // Each byte shows at the cursor in ConsoleAttr and the cursor advances,
 // wrapping after column 80 and scrolling from row 25.  7 rings the bell,

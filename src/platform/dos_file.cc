@@ -1,5 +1,8 @@
 #include "platform/dos_file.h"
 
+#include "platform/dos_file_host.h"
+#include "platform/file_failure.h"
+
 namespace {
 // DOS uses a composed file name up to this many characters.
 constexpr std::size_t kDosNameLimit = 79;
@@ -12,4 +15,60 @@ std::string ComposeName(std::string_view dir, std::string_view name) {
   joined.append(name);
   if (joined.size() > kDosNameLimit) joined.resize(kDosNameLimit);
   return joined;
+}
+
+namespace {
+
+void KeepName(std::string_view dos_name, char (&room)[kDosNameRoom]) {
+  const std::size_t n = dos_name.size() < kDosNameRoom ? dos_name.size() : kDosNameRoom - 1;
+  dos_name.copy(room, n);
+  room[n] = '\0';
+}
+
+int Opened(std::string_view dos_name, DosFile& file, int code) {
+  if (code != 0) return NoteFileFailure("open", dos_name, code);
+  KeepName(dos_name, file.dos_name);
+  file.position = 0;
+  return 0;
+}
+
+}  // namespace
+
+int OpenRecordFile(std::string_view dos_name, DosFile& file) {
+  return Opened(dos_name, file, HostOpenRecordFile(dos_name, file));
+}
+
+int OpenTextFile(std::string_view dos_name, DosFile& file) {
+  return Opened(dos_name, file, HostOpenTextFile(dos_name, file));
+}
+
+int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+  const int code = HostReadFile(file, buffer, count, got);
+  file.position += got;
+  return NoteFileFailure("read", file.dos_name, code);
+}
+
+int CloseFile(DosFile& file) {
+  return NoteFileFailure("close", file.dos_name, HostCloseFile(file));
+}
+
+int DeleteFile(std::string_view dos_name) {
+  return NoteFileFailure("delete", dos_name, HostDeleteFile(dos_name));
+}
+
+int CreateOutput(std::string_view dos_name, OutputFile& out) {
+  const int code = HostCreateOutput(dos_name, out);
+  KeepName(dos_name, out.dos_name);
+  return NoteFileFailure("create", dos_name, code);
+}
+
+int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+  return NoteFileFailure("write", out.dos_name, HostWriteOutput(out, data, count));
+}
+
+int CommitOutput(OutputFile& out) {
+  // The name is kept: the host's commit resets the rest of out.
+  char dos_name[kDosNameRoom];
+  KeepName(out.dos_name, dos_name);
+  return NoteFileFailure("replace", dos_name, HostCommitOutput(out));
 }

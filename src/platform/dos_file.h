@@ -1,7 +1,8 @@
 // The DOS file services on the host: DOS names mapped to host paths, the
 // DOS open modes and the DOS error numbers.  Every call answers 0 or the
 // DOS error number; the caller decides whether a failure is guarded (it
-// chooses a path) or fatal (RunError).
+// chooses a path) or fatal (RunError).  A failed call is recorded with its
+// file's DOS name (file_failure.h), so a fatal exit can name the file.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +33,14 @@ enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelet
 // directory of host_path exists and 3 when it does not.
 int DosErrorFor(int host_errno, FileOp op, const std::string& host_path);
 
+// The longest composed DOS name and its terminating 0.
+constexpr std::size_t kDosNameRoom = 80;
+
 // An open file for reading.
 struct DosFile {
   int fd = -1;
+  char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
+  std::uint64_t position = 0;        // bytes read so far
 };
 
 // Record files: an existing file opened for reading and writing, deny none
@@ -64,6 +70,7 @@ int DeleteFile(std::string_view dos_name);
 // part-way leaves the previous file as it was.
 struct OutputFile {
   int fd = -1;
+  char dos_name[kDosNameRoom] = {};  // as it was created, for messages
   std::string target_path;  // host path that is replaced
   std::string temp_path;    // host path of the temporary file
   int pending_slot = -1;    // its entry among the files the exit hooks remove

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/ctrl_break.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/exit_hooks.h"
 
 namespace {
@@ -98,7 +98,7 @@ int Discard(OutputFile& out, int code) {
 
 }  // namespace
 
-int CreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   Reset(out);
   std::string host = HostPath(dos_name);
   std::string target;
@@ -159,7 +159,7 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
   return DosErrorFor(EEXIST, FileOp::kCreate, target);
 }
 
-int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -180,7 +180,7 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
   return 0;
 }
 
-int CommitOutput(OutputFile& out) {
+int HostCommitOutput(OutputFile& out) {
   // Nothing is put in place once a Ctrl-Break has come; the exit hooks
   // remove the temporary file.
   TakePendingBreak();

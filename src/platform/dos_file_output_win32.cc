@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ctrl_break.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/exit_hooks.h"
 #include "platform/win32_handle.h"
 
@@ -120,7 +120,7 @@ bool MoveOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int CreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   Reset(out);
   std::string host = HostPath(dos_name);
   std::string target = ResolveLinks(host, GetFileAttributesA(host.c_str()));
@@ -207,7 +207,7 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
   return Error(ERROR_FILE_EXISTS, FileOp::kCreate, target);
 }
 
-int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -223,7 +223,7 @@ int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
   return 0;
 }
 
-int CommitOutput(OutputFile& out) {
+int HostCommitOutput(OutputFile& out) {
   // Nothing is put in place once a Ctrl-Break has come; the exit hooks
   // remove the temporary file.
   TakePendingBreak();

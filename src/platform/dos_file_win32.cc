@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "platform/ctrl_break.h"
-#include "platform/dos_file.h"
+#include "platform/dos_file_host.h"
 #include "platform/win32_handle.h"
 
 namespace {
@@ -31,16 +31,16 @@ int OpenExisting(std::string_view dos_name, DWORD access, DosFile& file) {
 
 // Read and write, deny none: a file that may not be written (read-only,
 // no right to write) cannot be opened at all.
-int OpenRecordFile(std::string_view dos_name, DosFile& file) {
+int HostOpenRecordFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, GENERIC_READ | GENERIC_WRITE, file);
 }
 
-int OpenTextFile(std::string_view dos_name, DosFile& file) {
+int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, GENERIC_READ, file);
 }
 
 // A Ctrl-Break ends the run within one read request.
-int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
@@ -68,7 +68,7 @@ std::uint64_t OpenFileSize(const DosFile& file) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-int CloseFile(DosFile& file) {
+int HostCloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;
   if (fd < 0) return DosErrorFor(ERROR_INVALID_HANDLE, FileOp::kClose, std::string());
@@ -76,7 +76,7 @@ int CloseFile(DosFile& file) {
   return 0;
 }
 
-int DeleteFile(std::string_view dos_name) {
+int HostDeleteFile(std::string_view dos_name) {
   // Nothing is removed once a Ctrl-Break has come.
   TakePendingBreak();
   std::string path = HostPath(dos_name);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/exit_hooks.h"
+#include "platform/file_failure.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -65,7 +66,63 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
   return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
 }
 
+// The file a step works on, for a failure that no file call recorded (an
+// allocation that failed, say).
+const char* StepFile(FileStep step) {
+  switch (step) {
+    case FileStep::kConfigRead:
+    case FileStep::kConfigClose:
+    case FileStep::kConfigCreate:
+    case FileStep::kConfigWrite:
+    case FileStep::kConfigCommit:
+      return "ZARN_TOP.CFG";
+    case FileStep::kSystemRead:
+    case FileStep::kSystemClose:
+      return "QUORVA.DAT";
+    case FileStep::kUsersOpen:
+    case FileStep::kUsersRead:
+    case FileStep::kUsersClose:
+      return "USERS.DAT";
+    case FileStep::kExcludeRead:
+    case FileStep::kExcludeClose:
+      return "EXCLUDE.DAT";
+    case FileStep::kTemplateRead:
+    case FileStep::kTemplateClose:
+      return "a template";
+    default:
+      return "a bulletin";
+  }
+}
+
+// "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and
+// a line feed, from the failed call the platform recorded; without one,
+// "zarn_top: USERS.DAT: out of memory (error 203)".
+std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t size) {
+  constexpr char kPrefix[] = "zarn_top: ";
+  std::size_t n = 0;
+  for (const char* p = kPrefix; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
+  std::size_t told = FormatFileFailure(code, true, buf + n, size - n - 1);
+  if (told == 0) {
+    char number[16];
+    int length = std::snprintf(number, sizeof number, "%d", code);
+    const char* parts[] = {StepFile(step), ": ", DosErrorText(code), " (error ",
+                           length > 0 ? number : "?", ")"};
+    for (const char* part : parts)
+      for (const char* p = part; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
+  } else {
+    n += told;
+  }
+  buf[n++] = '\n';
+  return n;
+}
+
 }  // namespace
+
+std::string RunErrorReason(int code, FileStep step) {
+  char buf[1400];
+  std::size_t n = FormatReasonLine(code, step, buf, sizeof buf);
+  return std::string(buf, n);
+}
 
 std::string RunErrorLine(int code, FileStep step) {
   char buf[64];
@@ -78,6 +135,11 @@ void RunError(int code, FileStep step) {
   char buf[64];
   std::size_t n = FormatRunErrorLine(code, step, buf, sizeof buf);
   WriteStandardOutput(buf, n);
+  // What failed, in words, for the sysop; after the hooks, so a terminal
+  // has its modes back when it shows.
+  static char reason[1400];
+  std::size_t length = FormatReasonLine(code, step, reason, sizeof reason);
+  WriteStandardError(reason, length);
   // No atexit handlers: the hooks have run, and nothing else may write.
   std::_Exit(code);
 }

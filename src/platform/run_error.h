@@ -34,8 +34,14 @@ enum class FileStep : std::uint8_t {
 // "Runtime error 002 at 0001:0003." followed by CR LF.
 std::string RunErrorLine(int code, FileStep step);
 
+// The line RunError writes to standard error after that line: "zarn_top: ",
+// the failed step, the DOS name and absolute host path of its file and the
+// reason in words, a line feed at the end.
+std::string RunErrorReason(int code, FileStep step);
+
 // Runs the exit hooks (terminal modes back, unfinished temporary files
-// removed), writes the fatal error line to standard output and ends the
+// removed), writes the fatal error line to standard output and the reason
+// line to standard error, and ends the
 // program with the code as exit status.  Nothing is written through the
 // console services.
 [[noreturn]] void RunError(int code, FileStep step);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_file.h"
 #include "platform/exit_hooks.h"
+#include "platform/file_failure.h"
 #include "platform/run_error.h"
 #include "support/child_process.h"
 
@@ -82,8 +84,43 @@ TEST(RunError, WritesTheLineToStdoutAfterTheHooksAndExitsWithTheCode) {
   }
 }
 
-TEST(RunError, NothingOnStandardError) {
-  EXPECT_EXIT(RunError(3, FileStep::kSystemRead), ::testing::ExitedWithCode(3), "^$");
+TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
+  // A failed call of the file services is what the line tells about.
+  EXPECT_EXIT(
+      {
+        DosFile file;
+        int code = OpenTextFile("NODIR\\NONE.TXT", file);
+        RunError(code, FileStep::kTemplateRead);
+      },
+      ::testing::ExitedWithCode(3),
+      "^zarn_top: cannot open NODIR\\\\NONE\\.TXT \\(/.*/NODIR/NONE\\.TXT\\): path not found "
+      "\\(error 3\\)\n$");
+  // A cut-off record: the byte at which it starts.
+  EXPECT_EXIT(
+      {
+        NoteDamagedRecord("USERS.DAT", 7800);
+        RunError(100, FileStep::kUsersRead);
+      },
+      ::testing::ExitedWithCode(100),
+      "^zarn_top: cannot read USERS\\.DAT \\(/.*/USERS\\.DAT\\): damaged record at byte 7800 "
+      "\\(error 100\\)\n$");
+}
+
+TEST(RunError, ReasonWithoutAFailedCallNamesTheStep) {
+  // No call recorded this code (an allocation that failed): the step's
+  // file and the reason in words.
+  const struct {
+    int code;
+    FileStep step;
+    const char* line;
+  } cases[] = {
+      {203, FileStep::kExcludeRead, "zarn_top: EXCLUDE.DAT: out of memory (error 203)\n"},
+      {101, FileStep::kBulletinWrite, "zarn_top: a bulletin: disk full (error 101)\n"},
+      {162, FileStep::kUsersRead, "zarn_top: USERS.DAT: general failure (error 162)\n"},
+      {77, FileStep::kConfigRead, "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
+  };
+  ClearFileFailure();
+  for (const auto& c : cases) EXPECT_EQ(RunErrorReason(c.code, c.step), c.line);
 }
 
 void CountingHook() { ++g_hook_calls; }

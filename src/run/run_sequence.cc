@@ -9,6 +9,8 @@
 #include "config/version.h"
 #include "console/console.h"
 #include "console/text.h"
+#include "platform/dos_file.h"
+#include "platform/file_failure.h"
 #include "run/command_line.h"
 #include "toplists/list_kinds.h"
 #include "toplists/top_table.h"
@@ -59,6 +61,13 @@ void WriteQuorvaError() {
   Line("correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.");
 }
 
+// Which file failed and why, after the specified lines: "Unable to find"
+// is also what a QUORVA.DAT that may not be read gets.
+void WriteQuorvaReason(int code) {
+  char reason[1200];
+  if (FormatFileFailure(code, false, reason, sizeof reason) > 0) Line(reason);
+}
+
 struct ListSwitch {
   const char* text;
   StatKind kind;
@@ -72,6 +81,26 @@ constexpr ListSwitch kListSwitches[] = {
     {"-TOPDL", StatKind::Downloaders},
 };
 
+// A parameter as the switches are compared: upper case, and "/" in front
+// counting as "-", the way DOS users type switches.
+std::string SwitchText(const std::string& param) {
+  std::string upper = UpStr(param);
+  if (!upper.empty() && upper[0] == '/') upper[0] = '-';
+  return upper;
+}
+
+bool IsListSwitch(const std::string& upper) {
+  for (const ListSwitch& sw : kListSwitches)
+    if (upper == sw.text) return true;
+  return false;
+}
+
+bool IsHelpSwitch(const std::string& upper) {
+  return upper == "-?" || upper == "-H" || upper == "--HELP";
+}
+
+constexpr char kVersionSwitch[] = "--VERSION";
+
 }  // namespace
 
 int RunZarnTop(int argc, char** argv) {
@@ -80,8 +109,32 @@ int RunZarnTop(int argc, char** argv) {
   ConsoleAttr = 7;
   WriteBanner();
 
+  const std::vector<std::string> params = SplitParameters(CommandTail(argc, argv));
+  std::vector<std::string> switches;
+  for (const std::string& param : params) switches.push_back(SwitchText(param));
+
+  // Help and version are answered before ZARN_TOP.CFG is looked for, so
+  // asking a first run for help creates nothing; "-CONFIG" still wins.
+  bool config_asked = false;
+  for (const std::string& sw : switches) config_asked |= sw == "-CONFIG";
+  if (!config_asked) {
+    for (const std::string& sw : switches) {
+      if (IsHelpSwitch(sw)) {
+        WriteUsage();
+        return 0;
+      }
+      if (sw == kVersionSwitch) return 0;
+    }
+  }
+
   if (!LoadConfig(g_config)) {
-    // First run: the command line is not looked at.
+    // First run: the command line is not looked at.  Without a terminal
+    // (a scheduled run in the wrong folder) the log says where it was.
+    if (!ConsoleIsTerminal()) {
+      WriteText("No ZARN_TOP.CFG found in ");
+      WriteText(CurrentDirectory());
+      Line(".");
+    }
     DefaultConfig(g_config);
     ConfigScreen(g_config);
     ConsoleAttr = 7;
@@ -90,33 +143,51 @@ int RunZarnTop(int argc, char** argv) {
     return 0;
   }
 
-  const std::vector<std::string> params = SplitParameters(CommandTail(argc, argv));
   if (params.empty()) {
     WriteUsage();
     return 0;
   }
 
   // "-CONFIG" wins wherever it stands; "-ALL" counts wherever it stands.
-  for (const std::string& param : params) {
-    const std::string upper = UpStr(param);
-    if (upper == "-CONFIG") {
+  for (const std::string& sw : switches) {
+    if (sw == "-CONFIG") {
       ConfigScreen(g_config);
       return 0;
     }
-    if (upper == "-ALL") all_flag = true;
+    if (sw == "-ALL") all_flag = true;
+  }
+
+  // A mistyped switch in a batch file or cron job must not pass for
+  // success: it is named, the lists asked for are still built, and the
+  // run ends with 1.
+  bool unknown = false;
+  bool list_asked = all_flag;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (IsListSwitch(switches[i])) {
+      list_asked = true;
+    } else if (switches[i] != "-ALL") {
+      WriteText("Unknown switch \"");
+      WriteText(params[i]);
+      Line("\" ignored.");
+      unknown = true;
+    }
+  }
+  if (!list_asked) {
+    WriteLine();
+    WriteUsage();
+    return 1;
   }
 
   if (int code = ReadSystemRec(g_config.SysPath.Str(), g_system)) {
     WriteQuorvaError();
+    WriteQuorvaReason(code);
     // The failed open's DOS error number, so a batch file can tell.
     return code;
   }
 
-  for (const std::string& param : params) {
-    const std::string upper = UpStr(param);
-    for (const ListSwitch& sw : kListSwitches)
-      if (all_flag || upper == sw.text)
-        GenerateList(sw.kind, g_config, g_system, g_table);
+  for (const std::string& sw : switches) {
+    for (const ListSwitch& lsw : kListSwitches)
+      if (all_flag || sw == lsw.text) GenerateList(lsw.kind, g_config, g_system, g_table);
   }
-  return 0;
+  return unknown ? 1 : 0;
 }

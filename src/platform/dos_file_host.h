@@ -1,0 +1,16 @@
+// The host's half of the DOS file services (dos_file_posix.cc,
+// dos_file_output_posix.cc and their Windows twins).  The calls of
+// dos_file.h wrap them: they keep each file's DOS name and offset and
+// record a failed call for the fatal exit's message.
+#pragma once
+
+#include "platform/dos_file.h"
+
+int HostOpenRecordFile(std::string_view dos_name, DosFile& file);
+int HostOpenTextFile(std::string_view dos_name, DosFile& file);
+int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+int HostCloseFile(DosFile& file);
+int HostDeleteFile(std::string_view dos_name);
+int HostCreateOutput(std::string_view dos_name, OutputFile& out);
+int HostWriteOutput(OutputFile& out, const void* data, std::size_t count);
+int HostCommitOutput(OutputFile& out);

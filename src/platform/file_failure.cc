@@ -1,0 +1,146 @@
+#include "platform/file_failure.h"
+
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace {
+
+// Long host paths are cut; the DOS name is at most 79 characters.
+constexpr std::size_t kHostPathRoom = 1024;
+
+struct FileFailure {
+  bool set = false;
+  int code = 0;
+  const char* verb = "";
+  char dos_name[80] = {};
+  char host_path[kHostPathRoom] = {};
+  bool damaged = false;
+  std::uint64_t record_start = 0;
+};
+
+FileFailure g_failure;
+
+struct ReasonRow {
+  int code;
+  const char* text;
+};
+
+// DOS's own names for its error numbers, and those of the run-time library
+// for 100 and above.
+constexpr ReasonRow kReasons[] = {
+    {2, "file not found"},
+    {3, "path not found"},
+    {4, "too many open files"},
+    {5, "access denied"},
+    {6, "invalid handle"},
+    {12, "invalid access mode"},
+    {15, "invalid drive"},
+    {32, "sharing violation"},
+    {33, "lock violation"},
+    {100, "damaged record"},
+    {101, "disk full"},
+    {150, "disk write-protected"},
+    {151, "unknown unit"},
+    {152, "drive not ready"},
+    {153, "unknown command"},
+    {154, "data error"},
+    {155, "bad request length"},
+    {156, "seek error"},
+    {157, "unknown media type"},
+    {158, "sector not found"},
+    {159, "printer out of paper"},
+    {160, "write fault"},
+    {161, "read fault"},
+    {162, "general failure"},
+    {203, "out of memory"},
+};
+
+// Appends text to buf at n without passing size - 1.
+void Append(char* buf, std::size_t size, std::size_t& n, const char* text) {
+  while (*text != '\0' && n + 1 < size) buf[n++] = *text++;
+}
+
+void AppendNumber(char* buf, std::size_t size, std::size_t& n, std::uint64_t value) {
+  char digits[24];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0 && n + 1 < size) buf[n++] = digits[--count];
+}
+
+void Record(const char* verb, std::string_view dos_name, int code) {
+  g_failure.set = false;
+  g_failure.code = code;
+  g_failure.verb = verb;
+  const std::size_t length = dos_name.size() < sizeof g_failure.dos_name
+                                 ? dos_name.size()
+                                 : sizeof g_failure.dos_name - 1;
+  dos_name.copy(g_failure.dos_name, length);
+  g_failure.dos_name[length] = '\0';
+  g_failure.host_path[0] = '\0';
+  g_failure.damaged = false;
+  g_failure.record_start = 0;
+  // Mapping the name may allocate; a failure to allocate leaves the host
+  // path out rather than ending the run somewhere else.
+  try {
+    const std::string host = HostPath(dos_name);
+    AbsoluteHostPath(host.c_str(), g_failure.host_path, sizeof g_failure.host_path);
+  } catch (...) {
+    g_failure.host_path[0] = '\0';
+  }
+  g_failure.set = true;
+}
+
+}  // namespace
+
+int NoteFileFailure(const char* verb, std::string_view dos_name, int code) {
+  if (code != 0) Record(verb, dos_name, code);
+  return code;
+}
+
+void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start) {
+  Record("read", dos_name, 100);
+  g_failure.damaged = true;
+  g_failure.record_start = record_start;
+}
+
+const char* DosErrorText(int code) {
+  for (const ReasonRow& row : kReasons)
+    if (row.code == code) return row.text;
+  return "failed";
+}
+
+std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t n = 0;
+  if (g_failure.set && g_failure.code == code) {
+    if (with_verb) {
+      Append(buf, size, n, "cannot ");
+      Append(buf, size, n, g_failure.verb);
+      Append(buf, size, n, " ");
+    }
+    Append(buf, size, n, g_failure.dos_name);
+    if (g_failure.host_path[0] != '\0') {
+      Append(buf, size, n, " (");
+      Append(buf, size, n, g_failure.host_path);
+      Append(buf, size, n, ")");
+    }
+    Append(buf, size, n, ": ");
+    if (g_failure.damaged) {
+      Append(buf, size, n, "damaged record at byte ");
+      AppendNumber(buf, size, n, g_failure.record_start);
+    } else {
+      Append(buf, size, n, DosErrorText(code));
+    }
+    Append(buf, size, n, " (error ");
+    AppendNumber(buf, size, n, static_cast<std::uint64_t>(code));
+    Append(buf, size, n, ")");
+  }
+  buf[n] = '\0';
+  return n;
+}
+
+void ClearFileFailure() { g_failure.set = false; }
