@@ -41,6 +41,23 @@ TEST_F(OutputTest, TargetReplacedOnlyOnCommit) {
   EXPECT_EQ(out.fd, -1);
 }
 
+TEST_F(OutputTest, TemporaryNamesHoldAnUnpredictablePart) {
+  OutputFile a, b;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", a), 0);
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", b), 0);
+  const std::string head = ".TOPCALL.ASC.zarn" + std::to_string(::getpid()) + "-";
+  for (const std::string& temp : {a.temp_path, b.temp_path}) {
+    ASSERT_EQ(temp.size(), head.size() + 16 + 4) << temp;
+    EXPECT_EQ(temp.substr(0, head.size()), head);
+    EXPECT_EQ(temp.substr(head.size(), 16).find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(temp.substr(head.size() + 16), ".tmp");
+  }
+  EXPECT_NE(a.temp_path, b.temp_path);
+  AbandonOutput(a);
+  AbandonOutput(b);
+  EXPECT_TRUE(Entries().empty());
+}
+
 TEST_F(OutputTest, NewFileGetsTheUsualModeAndExactBytes) {
   mode_t old_mask = ::umask(022);
   OutputFile out;
