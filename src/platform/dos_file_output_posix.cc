@@ -206,7 +206,7 @@ int CreateOutput(std::string_view dos_name, OutputFile& out) {
   // the end stays a link (a dangling one names the file it would point to).
   WalkedName walked;
   if (int err = WalkDosName(dos_name, LastLink::kFollow, walked))
-    return DosErrorFor(err, FileOp::kCreate, HostPath(dos_name));
+    return DosErrorFor(err, FileOp::kCreate, std::string());
   const std::string target = walked.dir_path + walked.name;
   bool replacing = walked.fd >= 0;
   struct stat st = walked.st;

@@ -20,12 +20,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // directory, FIFO, socket or block device is refused as DOS refuses a
 // directory, and the open itself never waits (a FIFO without a writer).
 int OpenExisting(std::string_view dos_name, DosFile& file) {
+  // The walk's errors need no path (a missing folder on the way is
+  // ENOTDIR); a missing file sits in the folder reached.
   WalkedName walked;
   if (int err = WalkDosName(dos_name, LastLink::kFollow, walked))
-    return DosErrorFor(err, FileOp::kOpen, HostPath(dos_name));
+    return DosErrorFor(err, FileOp::kOpen, std::string());
   if (walked.fd < 0) {
+    std::string missing = walked.dir_path + walked.name;
     CloseWalked(walked);
-    return DosErrorFor(ENOENT, FileOp::kOpen, HostPath(dos_name));
+    return DosErrorFor(ENOENT, FileOp::kOpen, missing);
   }
   if (!S_ISREG(walked.st.st_mode) && !S_ISCHR(walked.st.st_mode)) {
     CloseWalked(walked);
@@ -94,7 +97,8 @@ int DeleteFile(std::string_view dos_name) {
   // is removed, not the file it points to.
   WalkedName walked;
   if (int err = WalkDosName(dos_name, LastLink::kKeep, walked))
-    return DosErrorFor(err, FileOp::kDelete, HostPath(dos_name));
+    return DosErrorFor(err, FileOp::kDelete, std::string());
+  const std::string path = walked.dir_path + walked.name;
   int err = 0;
   if (walked.fd < 0) {
     err = ENOENT;
@@ -106,8 +110,7 @@ int DeleteFile(std::string_view dos_name) {
     err = errno;
   }
   CloseWalked(walked);
-  if (err == ENOENT) return DosErrorFor(err, FileOp::kDelete, HostPath(dos_name));
-  return err == 0 ? 0 : DosErrorFor(err, FileOp::kDelete, std::string());
+  return err == 0 ? 0 : DosErrorFor(err, FileOp::kDelete, path);
 }
 
 std::string CurrentDirectory() {
