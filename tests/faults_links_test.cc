@@ -174,9 +174,10 @@ bool MakeSocketFile(const std::string& path) {
 // ok() false when there is none to be had (not root, no loop devices).
 class LoopDevice {
  public:
-  explicit LoopDevice(const TempDir& dir) : backing_(dir.File("loop.img")) {
+  // Without wanted, nothing is set up (ok() false).
+  LoopDevice(const TempDir& dir, bool wanted) : backing_(dir.File("loop.img")) {
+    if (!wanted || !RunningAsRoot()) return;
     dir.Write("loop.img", std::string(65536, 'L'));
-    if (!RunningAsRoot()) return;
     std::string list = dir.File("loop.name");
     if (Shell("losetup -f --show '" + backing_ + "' > '" + list + "' 2>/dev/null") != 0) return;
     device_ = dir.Read("loop.name");
@@ -226,7 +227,7 @@ TEST(FaultsLinks, BulletinNamesThatAreNoFileAreRefused) {
   for (const Planted& p : kPlanted) {
     SCOPED_TRACE(p.what);
     PlantedCase c;
-    LoopDevice loop(c.elsewhere);
+    LoopDevice loop(c.elsewhere, p.needs_loop);
     if (p.needs_loop && !loop.ok()) {
       std::cout << "[ SKIPPED  ] " << p.what << ": needs root and a free loop device (losetup)\n";
       continue;
@@ -280,7 +281,7 @@ TEST(FaultsLinks, InputsThatAreNoFileAreRefusedAtOnce) {
     for (const Planted& p : kPlanted) {
       SCOPED_TRACE(std::string(in.name) + " as a " + p.what);
       PlantedCase c;
-      LoopDevice loop(c.elsewhere);
+      LoopDevice loop(c.elsewhere, p.needs_loop);
       if (p.needs_loop && !loop.ok()) {
         std::cout << "[ SKIPPED  ] " << in.name << " as a " << p.what
                   << ": needs root and a free loop device (losetup)\n";
