@@ -105,9 +105,10 @@ std::string HostPath(std::string_view dos_name) {
   return result;
 }
 
-bool LinkOwnerAllowed(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
-
 namespace {
+
+// A link is followed only when it belongs to the running user or to root.
+bool LinkOwnerAllowed(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 
 // The kernel's own limit on links in one lookup.
 constexpr int kMaxLinks = 40;

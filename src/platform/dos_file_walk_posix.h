@@ -37,6 +37,3 @@ int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked);
 
 // Closes the descriptors of a walk.
 void CloseWalked(WalkedName& walked);
-
-// True when a link of this owner may be followed.
-bool LinkOwnerAllowed(uid_t owner);
