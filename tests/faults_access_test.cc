@@ -14,11 +14,6 @@
 namespace {
 
 const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
-const char kQuorvaError[] =
-    "ERROR: Unable to find QUORVA.DAT.\n"
-    "\n"
-    "Make sure the path to QUORVA.DAT in the configuration is set\n"
-    "correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.\n";
 
 TEST(FaultsDisk, FullDiskWhileTheScreenSavesKeepsThePreviousConfig) {
   TempDir dir;
@@ -42,29 +37,20 @@ const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=nobody", "--regi
 TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
   if (!RunningAsRoot() || Shell("command -v setpriv >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+  // The record files are only read, so read-only ones are read as usual;
+  // what the run writes (the bulletin, a file in the run folder) is refused.
   struct Case {
     const char* what;
     std::string read_only;   // made 0444; "." is the run folder (0555)
-    std::vector<std::string> args;
-    std::string input;
     int status;
-    std::string after_banner;  // the text on standard error after the
-                               // banner, "@" for the run folder
+    std::string bulletin;    // TOPCALL.ASC afterwards
   };
   const Case cases[] = {
-      {"ZARN_TOP.CFG: the open refused, no first run", "ZARN_TOP.CFG", {"-TOPCALL"}, "Q", 5,
-       "zarn_top: cannot open ZARN_TOP.CFG (@/ZARN_TOP.CFG): access denied (error 5)\n"},
-      {"QUORVA.DAT: the error lines", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 5,
-       kQuorvaError + std::string("SYS\\QUORVA.DAT (@/SYS/QUORVA.DAT): access denied (error 5)\n")},
-      {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 5,
-       kCallersLine + std::string("zarn_top: cannot open DATA\\USERS.DAT (@/DATA/USERS.DAT): "
-                                  "access denied (error 5)\n")},
-      {"an old bulletin", "TOPCALL.ASC", {"-TOPCALL"}, "", 5,
-       kCallersLine +
-           std::string("zarn_top: cannot create TOPCALL.ASC (@/TOPCALL.ASC): access denied (error 5)\n")},
-      {"the run folder", ".", {"-TOPCALL"}, "", 5,
-       kCallersLine +
-           std::string("zarn_top: cannot create TOPCALL.ASC (@/TOPCALL.ASC): access denied (error 5)\n")},
+      {"ZARN_TOP.CFG: read, no first run", "ZARN_TOP.CFG", 0, Pad30("A")},
+      {"QUORVA.DAT: read", "SYS/QUORVA.DAT", 0, Pad30("A")},
+      {"USERS.DAT: read", "DATA/USERS.DAT", 0, Pad30("A")},
+      {"an old bulletin", "TOPCALL.ASC", 5, "old bulletin"},
+      {"the run folder", ".", 5, "old bulletin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,22 +64,65 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
                     inst.dir.path() + "'"), 0);
     ASSERT_EQ(::chmod(inst.dir.File(c.read_only).c_str(), c.read_only == "." ? 0555 : 0444), 0);
     BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT")});
-    ProgramResult r = RunZarnTop(inst.dir.path(), c.args, c.input, kAsNobody);
+    ProgramResult r = RunZarnTop(inst.dir.path(), {"-TOPCALL"}, "", kAsNobody);
     kept.Check(c.what);
     ::chmod(inst.dir.path().c_str(), 0755);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_TRUE(IsRunErrorLine(r.out, c.status) || (c.read_only == "SYS/QUORVA.DAT" && r.out.empty()))
-        << r.out;
-    std::size_t banner_end = r.err.find("\n\n", 1);
-    std::string after = banner_end == std::string::npos ? "" : r.err.substr(banner_end + 2);
-    if (!c.after_banner.empty()) {
-      std::string expected = c.after_banner;
-      expected.replace(expected.find('@'), 1, inst.dir.path());
-      EXPECT_EQ(after, expected);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_TRUE(IsRunErrorLine(r.out, c.status)) << r.out;
+    }
+    EXPECT_EQ(AfterBanner(r.err),
+              c.status == 0 ? kCallersLine
+                            : kCallersLine + std::string("zarn_top: cannot create TOPCALL.ASC (") +
+                                  inst.dir.path() + "/TOPCALL.ASC): access denied (error 5)\n");
+    EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), cfg);
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), c.bulletin);
+    EXPECT_EQ(Listing(inst.dir.path()), c.status == 0
+                                            ? "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG "
+                                            : "DATA SYS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+  }
+}
+
+TEST(FaultsAccess, ImmutableRecordFilesAreReadAsUsual) {
+  // Nothing writes ZARN_TOP.CFG through its loader, nor QUORVA.DAT or
+  // USERS.DAT, so immutable copies serve a scheduled run; only the
+  // screen's save of ZARN_TOP.CFG is refused, with 5 and the file kept.
+  struct Case {
+    const char* what;
+    const char* immutable;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {
+      {"QUORVA.DAT", "SYS/QUORVA.DAT", {"-TOPCALL"}, "", 0},
+      {"USERS.DAT", "DATA/USERS.DAT", {"-TOPCALL"}, "", 0},
+      {"ZARN_TOP.CFG: no first-run screen", "ZARN_TOP.CFG", {"-TOPCALL"}, "", 0},
+      {"ZARN_TOP.CFG: the screen's save", "ZARN_TOP.CFG", {"-CONFIG"}, "Q", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListsInstallation inst;
+    inst.WriteUsers({{.name = "A", .calls = 1}});
+    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    const std::string cfg = inst.dir.Read("ZARN_TOP.CFG");
+    if (!MakeImmutable(inst.dir.File(c.immutable))) GTEST_SKIP() << "needs root and chattr +i";
+    ProgramResult r = RunKeepingBbsFiles(inst, c.args, c.input, {"ZARN_TOP.CFG"});
+    ClearImmutable(inst.dir.File(c.immutable));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(AfterBanner(r.err), kCallersLine);
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");
+    } else {
+      EXPECT_TRUE(IsRunErrorLine(r.out, c.status)) << r.out;
     }
     EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), cfg);
-    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old bulletin");
-    EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+    EXPECT_EQ(Listing(inst.dir.path()), c.status == 0
+                                            ? "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG "
+                                            : "DATA SYS TPL ZARN_TOP.CFG ");
   }
 }
 

@@ -85,21 +85,6 @@ TEST(ListsFailure, UserFileProblemsAreFatalBeforeAnyOutput) {
   }
 }
 
-TEST(ListsFailure, ReadOnlyUserFileIsRefused) {
-  ListsInstallation inst;
-  inst.WriteUsers({{.name = "A", .calls = 1}});
-  inst.WriteTemplates("CALL", "", "|U1", "");
-  if (!MakeImmutable(inst.dir.File("DATA/USERS.DAT")))
-    GTEST_SKIP() << "needs root and chattr +i to make USERS.DAT unopenable for writing";
-  ProgramResult r = inst.Run({"-TOPCALL"});
-  EXPECT_EQ(r.status, 5);
-  EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
-  EXPECT_EQ(AfterBanner(r.err),
-            kCallersLine + ReasonLine(inst.dir, "open", "DATA\\USERS.DAT", "DATA/USERS.DAT",
-                                      "access denied (error 5)"));
-  EXPECT_FALSE(inst.dir.Exists("TOPCALL.ASC"));
-}
-
 TEST(ListsFailure, OutputInMissingDirectory) {
   ListsInstallation inst;
   inst.config.OutCallers.Assign("NODIR\\TOPCALL");

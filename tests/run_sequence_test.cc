@@ -244,19 +244,6 @@ TEST(RunSequence, QuorvaDatCannotBeOpened) {
   }
 }
 
-TEST(RunSequence, ReadOnlyQuorvaDatCannotBeOpened) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "chattr +i needs root";
-  Installation inst;
-  if (Shell("chattr +i '" + inst.dir.File("BBS/QUORVA.DAT") + "' 2>/dev/null") != 0)
-    GTEST_SKIP() << "this file system does not support chattr +i";
-  ProgramResult r = inst.Run({"-TOPCALL"});
-  EXPECT_EQ(r.status, 5);
-  // "Unable to find" is what the sysop has always read; the line after it
-  // says the file is there but may not be opened.
-  EXPECT_EQ(AfterBanner(r.err), kQuorvaError + std::string("BBS\\QUORVA.DAT (") + inst.dir.path() +
-                                    "/BBS/QUORVA.DAT): access denied (error 5)\n");
-}
-
 TEST(RunSequence, QuorvaDatFoundCaseBlindThroughADriveFolder) {
   Installation inst;
   inst.dir.Write("ZARN_TOP.CFG", ConfigBytes(FixtureConfig("C:\\Bbs\\", "TPL\\")));
@@ -299,19 +286,6 @@ TEST(RunSequence, LongerFilesUseTheirFirstRecord) {
   ProgramResult r = inst.Run({"-TOPPOST"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(ProgressKinds(AfterBanner(r.err)), "P");
-}
-
-TEST(RunSequence, ReadOnlyConfigTakesFirstRunAndSaveFailsWith5) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "chattr +i needs root";
-  Installation inst;
-  const std::string old = inst.dir.Read("ZARN_TOP.CFG");
-  if (Shell("chattr +i '" + inst.dir.File("ZARN_TOP.CFG") + "' 2>/dev/null") != 0)
-    GTEST_SKIP() << "this file system does not support chattr +i";
-  ProgramResult r = inst.Run({"-TOPCALL"}, "Q");
-  Shell("chattr -i '" + inst.dir.File("ZARN_TOP.CFG") + "'");
-  EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.out.substr(0, 21), "Runtime error 005 at ");
-  EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG"), old);
 }
 
 TEST(RunSequence, FullDiskOnFirstRunFailsWith101AndLeavesNoFile) {

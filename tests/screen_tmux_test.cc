@@ -483,8 +483,9 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
 // mode: the error line, the reason and its status, and the shell's modes
 // back.
 TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
-  // Not there, so a first run; its save fails, the link's folder missing.
-  ASSERT_EQ(Shell("ln -s NODIR/ZARN_TOP.CFG " + Quote(dir_.File(kConfigFileName))), 0);
+  // Not there, so a first run; its save fails: nothing may be created in
+  // the folder the link points into.
+  ASSERT_EQ(Shell("ln -s /sys/ZARN_TOP.CFG " + Quote(dir_.File(kConfigFileName))), 0);
   TmuxPane pane(dir_.path(), "env -u ENV PS1='sh> ' sh -i");
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(1) == "sh>"; })) << pane.History();
   pane.Type("stty -g > modes_before; " + Quote(ZarnTopBinary()) +
@@ -494,14 +495,14 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
       << pane.History();
   pane.Type("q");
   ASSERT_TRUE(pane.WaitFor([&] {
-    return pane.History().find("\nstatus=3") != std::string::npos;
+    return pane.History().find("\nstatus=5") != std::string::npos;
   })) << pane.History();
-  EXPECT_NE(pane.History().find("\nRuntime error 003 at "), std::string::npos)
+  EXPECT_NE(pane.History().find("\nRuntime error 005 at "), std::string::npos)
       << pane.History();
   // The reason on standard error comes once the modes are back: it starts
   // a row of its own, and so does the shell's next line after it.
   EXPECT_NE(pane.History().find("\nzarn_top: cannot create ZARN_TOP.CFG (" + dir_.path() +
-                                "/ZARN_TOP.CFG): path not found (error 3)\nstatus=3"),
+                                "/ZARN_TOP.CFG): access denied (error 5)\nstatus=5"),
             std::string::npos)
       << pane.History();
   ASSERT_TRUE(pane.WaitFor([&] { return !dir_.Read("modes_after").empty(); }));

@@ -43,11 +43,16 @@ struct DosFile {
   std::uint64_t position = 0;        // bytes read so far
 };
 
-// Record files: an existing file opened for reading and writing, deny none
-// (DOS mode 0x42), so a file that may not be written cannot be opened.
+// Record files (ZARN_TOP.CFG, QUORVA.DAT, USERS.DAT): an existing file,
+// reading only, deny none; nothing writes them through this, so a
+// read-only or immutable copy is read as usual.
 int OpenRecordFile(std::string_view dos_name, DosFile& file);
 
 // Text files (EXCLUDE.DAT, templates): an existing file, reading only.
+// Both opens refuse a folder, FIFO, socket or block device with 5, and
+// neither waits (a FIFO without a writer is refused at once).  On a POSIX
+// host a symbolic link on the way is followed only when it belongs to the
+// running user or to root; any other refuses the open with 5.
 int OpenTextFile(std::string_view dos_name, DosFile& file);
 
 // Reads up to count bytes; got tells how many arrived (fewer only at the
@@ -60,14 +65,16 @@ std::uint64_t OpenFileSize(const DosFile& file);
 
 int CloseFile(DosFile& file);
 
-// Removes a file by DOS name.
+// Removes a file by DOS name (a link as the name is removed itself).
 int DeleteFile(std::string_view dos_name);
 
 // A file that is written: the bytes go to a temporary file in the target's
 // directory, which replaces the target only on CommitOutput.  A symbolic
-// link stays a link; the file it points to is replaced.  While an output is
-// open its temporary file is removed by the exit hooks, so a run-time error
-// part-way leaves the previous file as it was.
+// link (allowed by the rule above) stays a link; the file it points to is
+// replaced.  While an output is open its temporary file is removed by the
+// exit hooks, so a run-time error part-way leaves the previous file as it
+// was.  Temporary names hold an unpredictable part, and stale ones of runs
+// that are gone are removed beside the file replaced.
 struct OutputFile {
   int fd = -1;
   char dos_name[kDosNameRoom] = {};  // as it was created, for messages
@@ -77,7 +84,9 @@ struct OutputFile {
 };
 
 // Creates the output.  An existing target that may not be written (read
-// only, immutable) is refused with 5 before anything is written.
+// only, immutable) is refused with 5 before anything is written, and so is
+// a folder, FIFO, socket or block device; a character device (/dev/null)
+// is written in place.
 int CreateOutput(std::string_view dos_name, OutputFile& out);
 
 // Writes all count bytes: a short write, ENOSPC or EDQUOT give 101.

@@ -41,6 +41,23 @@ TEST_F(OutputTest, TargetReplacedOnlyOnCommit) {
   EXPECT_EQ(out.fd, -1);
 }
 
+TEST_F(OutputTest, TemporaryNamesHoldAnUnpredictablePart) {
+  OutputFile a, b;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", a), 0);
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", b), 0);
+  const std::string head = ".TOPCALL.ASC.zarn" + std::to_string(::getpid()) + "-";
+  for (const std::string& temp : {a.temp_path, b.temp_path}) {
+    ASSERT_EQ(temp.size(), head.size() + 16 + 4) << temp;
+    EXPECT_EQ(temp.substr(0, head.size()), head);
+    EXPECT_EQ(temp.substr(head.size(), 16).find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(temp.substr(head.size() + 16), ".tmp");
+  }
+  EXPECT_NE(a.temp_path, b.temp_path);
+  AbandonOutput(a);
+  AbandonOutput(b);
+  EXPECT_TRUE(Entries().empty());
+}
+
 TEST_F(OutputTest, NewFileGetsTheUsualModeAndExactBytes) {
   mode_t old_mask = ::umask(022);
   OutputFile out;
@@ -145,22 +162,36 @@ TEST_F(OutputTest, SeveralOutputsAtOnceAndNoLimitLeak) {
   EXPECT_TRUE(dir_.Exists("B.ASC"));
 }
 
-TEST_F(OutputTest, DeviceOrPipeIsWrittenInPlaceNeverReplaced) {
+TEST_F(OutputTest, CharacterDeviceIsWrittenInPlaceNeverReplaced) {
+  ASSERT_EQ(::symlink("/dev/null", "TOPCALL.ASC"), 0);
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
+  EXPECT_TRUE(out.temp_path.empty());
+  ASSERT_EQ(Write(out, "bulletin"), 0);
+  ASSERT_EQ(CommitOutput(out), 0);
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
+}
+
+TEST_F(OutputTest, FifoSocketOrFolderIsRefusedAndLeftAlone) {
   ASSERT_EQ(::mkfifo("TOPCALL.ASC", 0666), 0);
-  // Held open for reading, so the output's open does not wait for a reader.
+  ASSERT_EQ(::mkdir("TOPPOST.ASC", 0777), 0);
+  // A reader waits on the FIFO: a write would reach it.
   int reader = ::open("TOPCALL.ASC", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   OutputFile out;
-  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
-  ASSERT_EQ(Write(out, "bulletin"), 0);
-  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_EQ(CreateOutput("TOPCALL.ASC", out), 5);
+  EXPECT_EQ(CreateOutput("TOPPOST.ASC", out), 5);
+  EXPECT_EQ(out.fd, -1);
   char buf[16];
-  EXPECT_EQ(::read(reader, buf, sizeof buf), 8);
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 0);
   ::close(reader);
   struct stat st;
   ASSERT_EQ(::lstat("TOPCALL.ASC", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"TOPCALL.ASC", "TOPPOST.ASC"}));
   // Nor is it deleted like a bulletin file.
   EXPECT_EQ(DeleteFile("TOPCALL.ASC"), 5);
   EXPECT_TRUE(dir_.Exists("TOPCALL.ASC"));

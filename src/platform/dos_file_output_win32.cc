@@ -1,8 +1,12 @@
 // Written files on Windows: the bytes go to a temporary file beside the
 // target, which is moved over it only when complete, so a failure part-way
 // (full disk, run-time error, Ctrl-Break) leaves the old file whole.
+#define _CRT_RAND_S  // rand_s: the system's random numbers
+#include <stdlib.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -118,6 +122,75 @@ bool MoveOver(const std::string& from, const std::string& to) {
   }
 }
 
+// Temporary names: hidden, beside the target, and unpredictable, so that
+// nobody can plant them ahead: ".NAME.zarn<pid>-<16 hex digits>.tmp".
+constexpr char kTempMark[] = ".zarn";
+constexpr char kTempEnd[] = ".tmp";
+constexpr std::size_t kRandomDigits = 16;
+
+std::string TempName(const std::string& dir, const std::string& base) {
+  unsigned int high = 0, low = 0;
+  static unsigned int counter = 0;
+  // Without the system's numbers the clock and a counter still differ
+  // from run to run; the exclusive create refuses any name taken.
+  if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+    high = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    low = static_cast<unsigned int>(GetTickCount64() >> 7) * 2654435761u + ++counter;
+  }
+  char random[kRandomDigits + 1];
+  std::snprintf(random, sizeof random, "%08x%08x", high, low);
+  return dir + "." + base + kTempMark + std::to_string(GetCurrentProcessId()) + "-" + random + kTempEnd;
+}
+
+bool AllOf(const std::string& text, const char* set) {
+  return !text.empty() && text.find_first_not_of(set) == std::string::npos;
+}
+
+// The process id in a temporary name made for base by this program (the
+// unpredictable form, or the counted form of earlier releases), or 0.
+DWORD TempNamePid(const std::string& name, const std::string& base) {
+  std::string head = "." + base + kTempMark;
+  std::size_t end_size = sizeof kTempEnd - 1;
+  if (name.size() <= head.size() + end_size || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - end_size, end_size, kTempEnd) != 0)
+    return 0;
+  std::string middle = name.substr(head.size(), name.size() - head.size() - end_size);
+  std::size_t dash = middle.find('-');
+  if (dash == std::string::npos) return 0;
+  std::string pid_text = middle.substr(0, dash);
+  std::string tail = middle.substr(dash + 1);
+  bool random_form = tail.size() == kRandomDigits && AllOf(tail, "0123456789abcdef");
+  bool counted_form = tail.size() <= 10 && AllOf(tail, "0123456789") && tail[0] != '0';
+  if (!random_form && !counted_form) return 0;
+  if (pid_text.size() > 9 || !AllOf(pid_text, "0123456789") || pid_text[0] == '0') return 0;
+  return static_cast<DWORD>(std::stoul(pid_text));
+}
+
+// True when no process of that id runs any more.
+bool ProcessGone(DWORD pid) {
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  bool gone = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;  // ended, its handle still held
+  CloseHandle(h);
+  return gone;
+}
+
+// A run killed outright cannot remove its temporary file; the next run that
+// replaces the same file does, once the process that made it is gone.
+// Only plain files are removed, never a link or a folder.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir + "." + base + kTempMark + "*" + kTempEnd).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    DWORD pid = TempNamePid(found.cFileName, base);
+    if (pid == 0 || pid == GetCurrentProcessId() || !ProcessGone(pid)) continue;
+    DeleteFileA((dir + found.cFileName).c_str());
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 }  // namespace
 
 int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
@@ -175,10 +248,9 @@ int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
     if (kept != 0) new_attrs = kept;
   }
   if (base.size() > 200) base.resize(200);
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = dir + "." + base + ".zarn" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(++counter) + ".tmp";
+  RemoveStaleTemporaries(dir, base);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string temp = TempName(dir, base);
     // Registered before it exists, so no moment passes in which a break
     // could leave it behind.
     DWORD err = 0;

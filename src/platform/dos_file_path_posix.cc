@@ -1,11 +1,17 @@
 // DOS file names to host paths: separators, the drive folder and the
-// case-blind lookup that DOS names expect.
+// case-blind lookup that DOS names expect, and the walk that opens them.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_walk_posix.h"
 
 namespace {
 
@@ -24,11 +30,11 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name but for ASCII case; the byte-wise
-// smallest one when several do, so the choice does not hang on the order
-// the directory lists them.  Empty when there is none.
-std::string FindCaseBlind(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+// The entry of an open directory whose name equals name but for ASCII
+// case; the byte-wise smallest one when several do, so the choice does not
+// hang on the order the directory lists them.  Empty when there is none.
+// The directory is closed.
+std::string BestCaseBlindMatch(DIR* d, std::string_view name) {
   if (d == nullptr) return {};
   std::string best;
   while (const dirent* e = ::readdir(d)) {
@@ -38,6 +44,18 @@ std::string FindCaseBlind(const std::string& dir, std::string_view name) {
   }
   ::closedir(d);
   return best;
+}
+
+std::string FindCaseBlind(const std::string& dir, std::string_view name) {
+  return BestCaseBlindMatch(::opendir(dir.empty() ? "." : dir.c_str()), name);
+}
+
+std::string FindCaseBlindAt(int dir_fd, std::string_view name) {
+  int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) ::close(fd);
+  return BestCaseBlindMatch(d, name);
 }
 
 // "\" to "/", and "C:NAME" to "C:/NAME" so the drive is a component.
@@ -85,4 +103,127 @@ std::string HostPath(std::string_view dos_name) {
     pos = slash + 1;
   }
   return result;
+}
+
+namespace {
+
+// A link is followed only when it belongs to the running user or to root.
+bool LinkOwnerAllowed(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
+
+// The kernel's own limit on links in one lookup.
+constexpr int kMaxLinks = 40;
+
+struct Component {
+  std::string text;
+  bool case_blind;  // a component of the DOS name; a link's text is exact
+};
+
+// Pushes the components of path so that the first one is taken next.
+// Empty and "." components add nothing, but a path that ends in a
+// separator (or ".") names its directory itself, so "." stays last there.
+void PushComponents(std::string_view path, bool case_blind, std::vector<Component>& pending) {
+  std::vector<Component> parts;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view piece = path.substr(pos, slash - pos);
+    bool last = slash == path.size();
+    if (!piece.empty() && piece != ".") {
+      parts.push_back({std::string(piece), case_blind && piece != ".."});
+    } else if (last && (pos > 0 || piece == ".")) {
+      parts.push_back({".", false});
+    }
+    pos = slash + 1;
+  }
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
+}
+
+int CloseWith(int fd, int err) {
+  if (fd >= 0) ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked) {
+  walked = WalkedName();
+  std::string path = SlashForm(dos_name);
+  if (path.empty()) return ENOENT;
+  std::vector<Component> pending;
+  PushComponents(path, true, pending);
+  int dir = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  if (path[0] == '/') walked.dir_path = "/";
+  int links = 0;
+  while (!pending.empty()) {
+    Component c = std::move(pending.back());
+    pending.pop_back();
+    bool is_last = pending.empty();
+    int fd = ::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && c.case_blind) {
+      std::string match = FindCaseBlindAt(dir, c.text);
+      if (!match.empty()) {
+        c.text = match;
+        fd = ::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      }
+    }
+    if (fd < 0) {
+      int err = errno;
+      if (err == ENOENT && is_last) {
+        walked.dir_fd = dir;
+        walked.name = c.text;
+        return 0;
+      }
+      // A folder on the way that is missing is a path not found.
+      return CloseWith(dir, err == ENOENT ? ENOTDIR : err);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      int err = errno;
+      ::close(fd);
+      return CloseWith(dir, err);
+    }
+    if (S_ISLNK(st.st_mode) && (!is_last || last == LastLink::kFollow)) {
+      // The link checked is the link read: both go through the one
+      // descriptor, so it cannot be swapped in between.
+      if (!LinkOwnerAllowed(st.st_uid) || ++links > kMaxLinks) {
+        ::close(fd);
+        return CloseWith(dir, links > kMaxLinks ? ELOOP : EACCES);
+      }
+      char text[PATH_MAX];
+      ssize_t n = ::readlinkat(fd, "", text, sizeof text);
+      int err = errno;
+      ::close(fd);
+      if (n < 0) return CloseWith(dir, err);
+      if (n == 0 || static_cast<std::size_t>(n) >= sizeof text) return CloseWith(dir, ENOENT);
+      std::string_view target(text, static_cast<std::size_t>(n));
+      if (target[0] == '/') {
+        ::close(dir);
+        dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return errno;
+        walked.dir_path = "/";
+      }
+      PushComponents(target, false, pending);
+      continue;
+    }
+    if (!is_last) {
+      ::close(dir);
+      dir = fd;
+      if (c.text != ".") walked.dir_path += c.text + "/";
+      continue;
+    }
+    walked.dir_fd = dir;
+    walked.name = c.text;
+    walked.fd = fd;
+    walked.st = st;
+    return 0;
+  }
+  return CloseWith(dir, ENOENT);  // a name of no component at all
+}
+
+void CloseWalked(WalkedName& walked) {
+  if (walked.fd >= 0) ::close(walked.fd);
+  if (walked.dir_fd >= 0) ::close(walked.dir_fd);
+  walked = WalkedName();
 }

@@ -8,23 +8,50 @@
 
 #include "platform/ctrl_break.h"
 #include "platform/dos_file_host.h"
+#include "platform/dos_file_walk_posix.h"
 
 namespace {
 
-// Opens an existing file; a directory is refused as DOS refuses it.
-int OpenExisting(std::string_view dos_name, int flags, DosFile& file) {
-  std::string path = HostPath(dos_name);
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return DosErrorFor(errno, FileOp::kOpen, path);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return DosErrorFor(err, FileOp::kOpen, path);
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens an existing file for reading.  The name is walked with the link
+// rule, and only a plain file or a character device is opened: a
+// directory, FIFO, socket or block device is refused as DOS refuses a
+// directory, and the open itself never waits (a FIFO without a writer).
+int OpenExisting(std::string_view dos_name, DosFile& file) {
+  // The walk's errors need no path (a missing folder on the way is
+  // ENOTDIR); a missing file sits in the folder reached.
+  WalkedName walked;
+  if (int err = WalkDosName(dos_name, LastLink::kFollow, walked))
+    return DosErrorFor(err, FileOp::kOpen, std::string());
+  if (walked.fd < 0) {
+    std::string missing = walked.dir_path + walked.name;
+    CloseWalked(walked);
+    return DosErrorFor(ENOENT, FileOp::kOpen, missing);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(walked.st.st_mode) && !S_ISCHR(walked.st.st_mode)) {
+    CloseWalked(walked);
+    return DosErrorFor(EACCES, FileOp::kOpen, std::string());
+  }
+  // O_NOFOLLOW and the same inode: the name walked is the file opened.
+  int fd = ::openat(walked.dir_fd, walked.name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  int err = errno;
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !SameFile(st, walked.st))) {
     ::close(fd);
-    return DosErrorFor(EISDIR, FileOp::kOpen, path);
+    fd = -1;
+    err = EACCES;
+  }
+  CloseWalked(walked);
+  if (fd < 0) return DosErrorFor(err == ELOOP ? EACCES : err, FileOp::kOpen, std::string());
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    err = errno;
+    ::close(fd);
+    return DosErrorFor(err, FileOp::kOpen, std::string());
   }
   file.fd = fd;
   return 0;
@@ -32,14 +59,14 @@ int OpenExisting(std::string_view dos_name, int flags, DosFile& file) {
 
 }  // namespace
 
-// Read and write, deny none: no lock is taken, and a file that may not be
-// written cannot be opened at all.
+// Reading only, no lock taken: nothing writes a record file through its
+// reader, so a read-only or immutable copy is read as usual.
 int HostOpenRecordFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, O_RDWR, file);
+  return OpenExisting(dos_name, file);
 }
 
 int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, O_RDONLY, file);
+  return OpenExisting(dos_name, file);
 }
 
 // A Ctrl-Break ends the run within one read request: after each read, and
@@ -80,14 +107,24 @@ int HostCloseFile(DosFile& file) {
 int HostDeleteFile(std::string_view dos_name) {
   // Nothing is removed once a Ctrl-Break has come.
   TakePendingBreak();
-  std::string path = HostPath(dos_name);
-  // Only files are deleted, as on DOS; a device node such as /dev/null
-  // named as a bulletin must survive a run as root.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return DosErrorFor(EISDIR, FileOp::kDelete, path);
-  if (::unlink(path.c_str()) != 0) return DosErrorFor(errno, FileOp::kDelete, path);
-  return 0;
+  // The folders on the way obey the link rule; a link as the name itself
+  // is removed, not the file it points to.
+  WalkedName walked;
+  if (int err = WalkDosName(dos_name, LastLink::kKeep, walked))
+    return DosErrorFor(err, FileOp::kDelete, std::string());
+  const std::string path = walked.dir_path + walked.name;
+  int err = 0;
+  if (walked.fd < 0) {
+    err = ENOENT;
+  } else if (!S_ISREG(walked.st.st_mode) && !S_ISLNK(walked.st.st_mode)) {
+    // Only files are deleted, as on DOS; a device node such as /dev/null
+    // named as a bulletin must survive a run as root.
+    err = EISDIR;
+  } else if (::unlinkat(walked.dir_fd, walked.name.c_str(), 0) != 0) {
+    err = errno;
+  }
+  CloseWalked(walked);
+  return err == 0 ? 0 : DosErrorFor(err, FileOp::kDelete, path);
 }
 
 std::string CurrentDirectory() {

@@ -35,16 +35,18 @@ class RootConditionTest : public ::testing::Test {
   ScopedChdir cd_{dir_.path()};
 };
 
-TEST_F(RootConditionTest, ImmutableFileIsRefusedForWritingAndLeftWhole) {
+TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
   dir_.Write("USERS.DAT", "records");
   dir_.Write("ZARN_TOP.CFG", "config");
   if (!Chattr("+i", "USERS.DAT") || !Chattr("+i", "ZARN_TOP.CFG"))
     GTEST_SKIP() << "chattr +i does not work on " << dir_.path();
 
   DosFile f;
-  EXPECT_EQ(OpenRecordFile("USERS.DAT", f), 5);
-  EXPECT_EQ(f.fd, -1);
-  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);  // reading is still allowed
+  ASSERT_EQ(OpenRecordFile("USERS.DAT", f), 0);  // record files are only read
+  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenRecordFile("ZARN_TOP.CFG", f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
   EXPECT_EQ(CloseFile(f), 0);
 
   OutputFile out;
@@ -57,11 +59,12 @@ TEST_F(RootConditionTest, ImmutableFileIsRefusedForWritingAndLeftWhole) {
   EXPECT_EQ(DirectoryEntries(dir_.path()).size(), 2u);  // no temporary file left
 }
 
-TEST_F(RootConditionTest, AppendOnlyFileCannotBeOpenedAsARecordFile) {
+TEST_F(RootConditionTest, AppendOnlyFileIsReadButNotReplaced) {
   dir_.Write("USERS.DAT", "records");
   if (!Chattr("+a", "USERS.DAT")) GTEST_SKIP() << "chattr +a does not work on " << dir_.path();
   DosFile f;
-  EXPECT_EQ(OpenRecordFile("USERS.DAT", f), 5);
+  ASSERT_EQ(OpenRecordFile("USERS.DAT", f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
   // The file may not be replaced either; the rename is refused at commit
   // and the old file stays.
   OutputFile out;
@@ -123,9 +126,11 @@ TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
       {"record open of a 0444 file",
        [] {
          DosFile f;
-         return OpenRecordFile("USERS.DAT", f);
+         int rc = OpenRecordFile("USERS.DAT", f);
+         if (rc == 0) CloseFile(f);
+         return rc;
        },
-       5},
+       0},
       {"text open of a 0444 file",
        [] {
          DosFile f;
@@ -223,12 +228,13 @@ TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
   EXPECT_EQ(DirectoryEntries(disk_), std::vector<std::string>{"ZARN_TOP.CFG"});
 }
 
-TEST_F(SmallDiskTest, ReadOnlyMountRefusesWritingWith5) {
+TEST_F(SmallDiskTest, ReadOnlyMountIsReadButRefusesWritingWith5) {
   dir_.Write("disk/USERS.DAT", "records");
   if (::mount("tmpfs", disk_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
     GTEST_SKIP() << "cannot remount the tmpfs read-only";
   DosFile f;
-  EXPECT_EQ(OpenRecordFile("DISK\\USERS.DAT", f), 5);
+  ASSERT_EQ(OpenRecordFile("DISK\\USERS.DAT", f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
   ASSERT_EQ(OpenTextFile("DISK\\USERS.DAT", f), 0);
   EXPECT_EQ(CloseFile(f), 0);
   OutputFile out;

@@ -40,12 +40,13 @@ TEST_F(DosFileTest, OpenFailuresGiveDosNumbers) {
   }
 }
 
-TEST_F(DosFileTest, RecordFileOpensForReadingAndWriting) {
+TEST_F(DosFileTest, RecordFileOpensForReadingOnlyAndBlocking) {
   dir_.Write("quorva.dat", "abc");
   DosFile f;
   ASSERT_EQ(OpenRecordFile("QUORVA.DAT", f), 0);
   int mode = ::fcntl(f.fd, F_GETFL);
-  EXPECT_EQ(mode & O_ACCMODE, O_RDWR);
+  EXPECT_EQ(mode & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(mode & O_NONBLOCK, 0);  // opened without waiting, then cleared
   EXPECT_NE(::fcntl(f.fd, F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_EQ(CloseFile(f), 0);
   EXPECT_EQ(dir_.Read("quorva.dat"), "abc");  // not emptied

@@ -11,13 +11,19 @@ int LastError(FileOp op, const std::string& path = std::string()) {
   return DosErrorFor(static_cast<int>(GetLastError()), op, path);
 }
 
-// Opens an existing file, deny none; a directory is refused with 5 as DOS
-// refuses it.
-int OpenExisting(std::string_view dos_name, DWORD access, DosFile& file) {
+// Opens an existing file for reading, deny none (the BBS may read, write,
+// rename or delete it meanwhile); a directory is refused with 5 as DOS
+// refuses it, and so is a pipe, which would make the run wait.
+int OpenExisting(std::string_view dos_name, DosFile& file) {
   std::string path = HostPath(dos_name);
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError(FileOp::kOpen, path);
+  DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
+    CloseHandle(h);
+    return DosErrorFor(ERROR_ACCESS_DENIED, FileOp::kOpen, path);
+  }
   int fd = FdOf(h);
   if (fd < 0) {
     CloseHandle(h);
@@ -29,15 +35,11 @@ int OpenExisting(std::string_view dos_name, DWORD access, DosFile& file) {
 
 }  // namespace
 
-// Read and write, deny none: a file that may not be written (read-only,
-// no right to write) cannot be opened at all.
-int HostOpenRecordFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, GENERIC_READ | GENERIC_WRITE, file);
-}
+// Reading only: nothing writes a record file through its reader, so a
+// read-only copy is read as usual.
+int HostOpenRecordFile(std::string_view dos_name, DosFile& file) { return OpenExisting(dos_name, file); }
 
-int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, GENERIC_READ, file);
-}
+int HostOpenTextFile(std::string_view dos_name, DosFile& file) { return OpenExisting(dos_name, file); }
 
 // A Ctrl-Break ends the run within one read request.
 int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {

@@ -70,7 +70,7 @@ TEST_F(WindowsFiles, OpenErrorsAreDosNumbers) {
   EXPECT_EQ(CloseFile(file), 0);
 }
 
-TEST_F(WindowsFiles, RecordFileOpensDenyNoneBesideTheBbs) {
+TEST_F(WindowsFiles, RecordFileOpensForReadingDenyNoneBesideTheBbs) {
   dir_.Write("USERS.DAT", "abcdef");
   // The BBS has the file open for reading and writing, sharing both.
   HANDLE bbs = CreateFileA(Dos("USERS.DAT").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -85,18 +85,12 @@ TEST_F(WindowsFiles, RecordFileOpensDenyNoneBesideTheBbs) {
   EXPECT_EQ(CloseFile(file), 0);
   CloseHandle(bbs);
 
-  // A read-only file may not be opened for writing, as on DOS.
+  // A read-only file is read as usual: record files are only read.
   ASSERT_TRUE(SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE probe = CreateFileA(Dos("USERS.DAT").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "this host opens read-only files for writing (wine run as root)";
-  }
-  EXPECT_EQ(OpenRecordFile(Dos("USERS.DAT"), file), 5);
-  EXPECT_EQ(OpenTextFile(Dos("USERS.DAT"), file), 0);
-  CloseFile(file);
+  ASSERT_EQ(OpenRecordFile(Dos("USERS.DAT"), file), 0);
+  EXPECT_EQ(ReadFile(file, buf, sizeof buf, got), 0);
+  EXPECT_EQ(std::string(buf, got), "abcdef");
+  EXPECT_EQ(CloseFile(file), 0);
   SetFileAttributesA(Dos("USERS.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

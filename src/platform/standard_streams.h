@@ -6,6 +6,12 @@
 
 #include <cstddef>
 
+// Called first of all, before any file is opened: a standard stream that
+// was closed (zarn_top >&- under cron) is opened on the null device, so
+// that no file of the run can take its place and receive the fatal line
+// or console text meant for it.
+void OpenClosedStandardStreams();
+
 // Writes all size bytes, or as many as standard output takes; a closed or
 // failing standard output is no reason to stop the exit that follows.
 // Safe in a signal handler.

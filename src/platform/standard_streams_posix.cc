@@ -1,5 +1,6 @@
 #include "platform/standard_streams.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,21 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower streams are open, so the lowest free descriptor is fd.
+    int got = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // Without a null device (a bare chroot) a folder holds the place:
+    // every write to it fails, so nothing lands anywhere.
+    if (got < 0) got = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (got >= 0 && got != fd) {
+      ::dup2(got, fd);
+      ::close(got);
+    }
+  }
+}
 
 void WriteStandardOutput(const char* bytes, std::size_t size) {
   WriteAll(STDOUT_FILENO, bytes, size);

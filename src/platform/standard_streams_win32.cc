@@ -20,6 +20,10 @@ void WriteAll(DWORD which, const char* bytes, std::size_t size) {
 
 }  // namespace
 
+// Files opened by handle never become a standard handle on Windows, and a
+// missing one is skipped by every writer here: nothing to do.
+void OpenClosedStandardStreams() {}
+
 void WriteStandardOutput(const char* bytes, std::size_t size) {
   WriteAll(STD_OUTPUT_HANDLE, bytes, size);
 }

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "platform/exit_hooks.h"
 #include "platform/run_error.h"
+#include "platform/standard_streams.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -25,6 +26,7 @@ void OnHeapOverflow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   g_reserve = new char[kReserveBytes];
   std::set_new_handler(OnHeapOverflow);
   int status = 0;

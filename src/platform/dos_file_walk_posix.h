@@ -1,0 +1,39 @@
+// The walk from a DOS file name to the object it names on a POSIX host,
+// one path component at a time through directory descriptors, so that
+// what is checked on the way is what is finally opened.  A symbolic link
+// is followed only when it belongs to the running user or to root:
+// whoever may write a bulletin or template folder must not steer a run
+// (as root, say) into another file.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+// What a walk reached: the directory that holds the final name, and the
+// object of that name when it exists (never a symbolic link; an allowed
+// link at the end has been followed, unless the walk keeps it).
+struct WalkedName {
+  int dir_fd = -1;       // O_PATH descriptor of the directory holding name
+  std::string dir_path;  // that directory as a path free of links ("" or
+                         // ending in "/"), to name it in messages
+  std::string name;      // the final name in it, as found (case-blind)
+  int fd = -1;       // O_PATH descriptor of the object, -1 when missing
+  struct stat st {};  // the object's status when it exists
+};
+
+// A link as the last component: followed (opening or creating what it
+// points to) or kept (removing the link itself).
+enum class LastLink { kFollow, kKeep };
+
+// Walks the host form of a DOS name ("\" as "/", the drive as the first
+// component).  A component that does not exist as written is looked up
+// case-blind (ASCII letters only); the text of a link is taken as it is.
+// Answers 0 or an errno: EACCES for a link that may not be followed,
+// ENOTDIR for a folder on the way that is missing or no folder, ELOOP for
+// too many links.  A missing last component is no error (fd stays -1).
+int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked);
+
+// Closes the descriptors of a walk.
+void CloseWalked(WalkedName& walked);
