@@ -116,18 +116,14 @@ TEST(FaultsLinks, AnotherUsersLinkIsNeverFollowed) {
 
 TEST(FaultsLinks, AnotherUsersTemplateLinkIsNotCopied) {
   // A header linked to a root-only file: the bulletin never shows it.  The
-  // open is refused with 5; the template step then takes its guarded or
-  // fatal path, and either way no bulletin holds the secret.
+  // open is refused with 5, which ends the run with the previous bulletins
+  // whole.
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give a link to another user";
   PlantedCase c;
   std::filesystem::remove(c.inst.dir.File("TPL/CALL_HDR.ASC"));
   c.PlantLink(c.elsewhere.File("secret"), "TPL/CALL_HDR.ASC");
   ProgramResult r = RunKeepingBbsFiles(c.inst, {"-TOPCALL"});
-  if (r.status == 0) {
-    EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC"), Pad30("A") + "f");  // the header skipped
-  } else {
-    ExpectFatalAndBulletinsKept(r, 5, c);
-  }
+  ExpectFatalAndBulletinsKept(r, 5, c);
   EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC").find("secret"), std::string::npos);
   EXPECT_EQ(c.elsewhere.Read("secret"), kSecret);
 }
@@ -270,13 +266,12 @@ TEST(FaultsLinks, CharacterDeviceAsABulletinIsWrittenInPlace) {
 }
 
 TEST(FaultsLinks, InputsThatAreNoFileAreRefusedAtOnce) {
-  // USERS.DAT's open is fatal; EXCLUDE.DAT's and a template's are guarded
-  // steps, whose refused open takes its guarded or fatal path.  None waits.
+  // Each open is refused with 5 and ends the run, the previous bulletins
+  // whole: only a file that is not there takes a guarded path.  None waits.
   struct Input {
     const char* name;
-    bool fatal;
   };
-  const Input inputs[] = {{"DATA/USERS.DAT", true}, {"EXCLUDE.DAT", false}, {"TPL/CALL_MID.ASC", false}};
+  const Input inputs[] = {{"DATA/USERS.DAT"}, {"EXCLUDE.DAT"}, {"TPL/CALL_MID.ASC"}};
   for (const Input& in : inputs) {
     for (const Planted& p : kPlanted) {
       SCOPED_TRACE(std::string(in.name) + " as a " + p.what);
@@ -293,13 +288,7 @@ TEST(FaultsLinks, InputsThatAreNoFileAreRefusedAtOnce) {
       ProgramResult r = RunZarnTop(c.inst.dir.path(), {"-TOPCALL"}, "", kAtMostFiveSeconds);
       kept.Check(in.name);
       EXPECT_NE(r.status, 128 + SIGKILL) << "the run waited on it";
-      if (in.fatal || r.status != 0) {
-        ExpectFatalAndBulletinsKept(r, 5, c);
-      } else if (std::string(in.name) == "EXCLUDE.DAT") {
-        EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");  // nobody excluded
-      } else {
-        EXPECT_FALSE(c.inst.dir.Exists("TOPCALL.ASC"));  // a missing middle removes it
-      }
+      ExpectFatalAndBulletinsKept(r, 5, c);
       std::string listing = Listing(c.inst.dir.path());
       EXPECT_EQ(listing.find(".tmp"), std::string::npos) << listing;
     }
