@@ -298,8 +298,11 @@ std::vector<SampleUser> MakeUsers() {
   std::vector<std::string> taken;
   for (const SampleUser& u : users) taken.push_back(u.name);
   while (users.size() < 320) {
-    std::string name = std::string(kFirstNames[random.Below(std::size(kFirstNames))]) + " " +
-                       kLastNames[random.Below(std::size(kLastNames))];
+    // Two statements, so every compiler draws in the same order (the last
+    // name first, as the committed sample was made).
+    const char* last = kLastNames[random.Below(std::size(kLastNames))];
+    const char* first = kFirstNames[random.Below(std::size(kFirstNames))];
+    std::string name = std::string(first) + " " + last;
     bool duplicate = false;
     for (const std::string& t : taken) duplicate = duplicate || t == name;
     if (duplicate) continue;
