@@ -14,6 +14,7 @@
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
 #include "console/console.h"
+#include "support/memory_console.h"
 #include "toplists/list_kinds.h"
 #include "toplists/top_table.h"
 

@@ -14,7 +14,7 @@
 #include "bbsdata/user_file.h"
 #include "bench_installation.h"
 #include "config/config_rec.h"
-#include "console/text.h"
+#include "base/text.h"
 #include "toplists/template_codes.h"
 #include "toplists/template_source.h"
 #include "toplists/top_table.h"

@@ -11,7 +11,7 @@
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
-#include "console/text.h"
+#include "base/text.h"
 #include "platform/dos_file.h"
 #include "toplists/top_table.h"
 

@@ -12,6 +12,7 @@
 #include "config/config_rec.h"
 #include "config/config_screen.h"
 #include "console/console.h"
+#include "support/memory_console.h"
 #include "fuzz_dir.h"
 #include "toplists/template_codes.h"
 

@@ -20,7 +20,7 @@
 
 #include "../bench/bench_installation.h"
 #include "bbsdata/exclusion_list.h"
-#include "console/text.h"
+#include "base/text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "toplists/bulletin_file.h"

@@ -23,7 +23,7 @@
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "base/text.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "base/text.h"
 
 namespace {
 

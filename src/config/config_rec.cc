@@ -9,13 +9,6 @@
 
 namespace {
 
-// The separator appended to the host's current directory.
-#ifdef _WIN32
-constexpr char kHostSeparator = '\\';
-#else
-constexpr char kHostSeparator = '/';
-#endif
-
 // A directory text ends in one separator so that a file name can follow
 // directly.  On a POSIX host "/" counts as well as "\".
 bool EndsInSeparator(const std::string& dir) {
@@ -28,7 +21,7 @@ bool EndsInSeparator(const std::string& dir) {
 
 void DefaultConfig(ConfigRec& config) {
   std::string dir = CurrentDirectory().substr(0, 50);
-  if (!EndsInSeparator(dir)) dir += kHostSeparator;
+  if (!EndsInSeparator(dir)) dir += HostSeparator();
   FillDefaults(config, dir.substr(0, 50));
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/short_str.h"
+#include "base/short_str.h"
 
 struct ConfigRec {
   ShortStr<50> SysPath;         // directory of QUORVA.DAT, ends in "\"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_file.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +19,7 @@ TEST(DefaultConfig, FirstRunValues) {
   ConfigRec config{};
   DefaultConfig(config);
   EXPECT_EQ(config.SysPath.View(), "C:\\QUORVA\\");
-  EXPECT_EQ(config.TemplatePath.View(), Cwd() + "/");
+  EXPECT_EQ(config.TemplatePath.View(), Cwd() + HostSeparator());
   EXPECT_EQ(config.OutCallers.View(), "TOPCALL");
   EXPECT_EQ(config.OutPosters.View(), "TOPPOST");
   EXPECT_EQ(config.OutUploaders.View(), "TOPUL");
@@ -34,21 +35,24 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   TempDir dir;
   // Directories whose reported forms have 49, 50 and 60 characters.
   for (std::size_t length : {49u, 50u, 60u}) {
-    std::string path = dir.path() + "/";
+    std::string path = dir.path() + HostSeparator();
     path += std::string(length - path.size(), 'd');
     std::filesystem::create_directories(path);
     ScopedChdir in(path);
     ConfigRec config{};
     DefaultConfig(config);
     if (length == 49)
-      EXPECT_EQ(config.TemplatePath.View(), path + "/");
+      EXPECT_EQ(config.TemplatePath.View(), path + HostSeparator());
     else
       EXPECT_EQ(config.TemplatePath.View(), path.substr(0, 50));
   }
-  ScopedChdir root("/");
+  // The root ("/", or a drive's "C:\") has its separator already.
+  const std::string root_dir = std::filesystem::current_path().root_path().string();
+  ScopedChdir root(root_dir);
+  EXPECT_EQ(CurrentDirectory(), root_dir);
   ConfigRec config{};
   DefaultConfig(config);
-  EXPECT_EQ(config.TemplatePath.View(), "/");
+  EXPECT_EQ(config.TemplatePath.View(), root_dir);
 }
 
 TEST(LoadConfig, MissingFileAnswersFalseAndLeavesRecord) {

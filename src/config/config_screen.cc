@@ -7,7 +7,7 @@
 #include "config/field_editor.h"
 #include "config/version.h"
 #include "console/console.h"
-#include "console/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace {

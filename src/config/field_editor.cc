@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/memory_console.h"
 
 namespace {
 

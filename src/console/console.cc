@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "console/console_device.h"
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
+#include "platform/ctrl_break.h"
 
 std::uint8_t ConsoleAttr = 7;
 
@@ -20,10 +21,24 @@ ScreenModel BlankModel(int column, int row) {
   return model;
 }
 
-// Until a console is started, writes go to memory with no keys, so that
-// code run before StartConsole neither crashes nor prints.
+// Until a console is started, writes change the cell model alone and no
+// key ever comes, so that code run before StartConsole neither crashes nor
+// prints.
+class NullDevice : public ConsoleDevice {
+ public:
+  void Glyph(const ScreenModel&, int, int) override {}
+  void Moved(const ScreenModel&, CursorMotion, bool) override {}
+  void Bell() override {}
+  void Cleared(const ScreenModel&) override {}
+  void CellsPut(const ScreenModel&, int, int, int) override {}
+  void Flush() override {}
+  int ReadKey(const ScreenModel&) override { return kInputEnded; }
+  void DiscardInput() override {}
+  bool TerminalSize(int&, int&) override { return false; }
+};
+
 ConsoleDevice& Device() {
-  if (!device) StartMemoryConsole("");
+  if (!device) device = std::make_unique<NullDevice>();
   return *device;
 }
 

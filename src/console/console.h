@@ -32,20 +32,6 @@ struct ScreenModel {
 // terminal modes back.  Clears nothing.
 void StartConsole();
 
-// Tests: an in-memory console whose keys come from the given bytes.  When
-// the keys run out, ReadKeyCode throws KeysExhausted instead of ending the
-// program, so a test can tell that the code under test wanted more keys.
-// The screen starts blank in attribute 7 with the cursor at (1,1), and
-// ConsoleAttr is 7.
-void StartMemoryConsole(std::string_view keys);
-struct KeysExhausted {};
-
-// Tests: how often the bell sounded since StartMemoryConsole.
-int MemoryConsoleBells();
-// Tests: the size the memory console reports as its terminal size
-// (80x25 unless set), for code that checks ConsoleTooSmall.
-void SetMemoryConsoleSize(int columns, int rows);
-
 // The cell model, for tests and for devices that repaint.
 const ScreenModel& ConsoleScreen();
 

@@ -1,5 +1,6 @@
 // The cell model on the memory console.
 #include "console/console.h"
+#include "support/memory_console.h"
 
 #include <gtest/gtest.h>
 

@@ -101,3 +101,7 @@ void AbandonOutput(OutputFile& out);
 // The current directory as the host reports it ("/home/bbs/top"; on DOS
 // and Windows "C:\BBS\TOP"), with no separator appended.
 std::string CurrentDirectory();
+
+// The separator the host puts between the names of a path: "/" on a POSIX
+// host, "\" on DOS and Windows.
+char HostSeparator();

@@ -227,3 +227,5 @@ void CloseWalked(WalkedName& walked) {
   if (walked.dir_fd >= 0) ::close(walked.dir_fd);
   walked = WalkedName();
 }
+
+char HostSeparator() { return '/'; }

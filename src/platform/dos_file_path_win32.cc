@@ -7,3 +7,5 @@ std::string HostPath(std::string_view dos_name) {
   UseOemFileNames();
   return std::string(dos_name);
 }
+
+char HostSeparator() { return '\\'; }

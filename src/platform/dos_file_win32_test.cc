@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "config/config_rec.h"
 #include "platform/dos_file.h"
 #include "platform/win32_handle.h"
 #include "support/temp_dir.h"
@@ -135,19 +134,12 @@ TEST_F(WindowsFiles, ReadOnlyBulletinRefusedWith5AndKept) {
   EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC")), 3);
 }
 
-TEST_F(WindowsFiles, CurrentDirectoryIsTheDefaultTemplateDirectory) {
+TEST_F(WindowsFiles, CurrentDirectoryInDosForm) {
   ScopedChdir in(dir_.path());
-  std::string cwd = CurrentDirectory();
-  EXPECT_EQ(cwd, Dos("").substr(0, Dos("").size() - 1));
-  ConfigRec config{};
-  DefaultConfig(config);
-  EXPECT_EQ(config.TemplatePath.View(), (cwd + "\\").substr(0, 50));
-
+  EXPECT_EQ(CurrentDirectory(), Dos("").substr(0, Dos("").size() - 1));
   // The root of a drive has its separator already.
   ScopedChdir root("C:\\");
   EXPECT_EQ(CurrentDirectory(), "C:\\");
-  DefaultConfig(config);
-  EXPECT_EQ(config.TemplatePath.View(), "C:\\");
 }
 
 }  // namespace

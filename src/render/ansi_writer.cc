@@ -1,6 +1,6 @@
 #include "render/ansi_writer.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

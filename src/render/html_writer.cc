@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "render/pixel_font_ttf.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "render/vga_font.h"
 
 namespace {

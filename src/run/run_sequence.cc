@@ -8,7 +8,7 @@
 #include "config/config_screen.h"
 #include "config/version.h"
 #include "console/console.h"
-#include "console/text.h"
+#include "base/text.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
 #include "run/command_line.h"

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "console/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/short_str.h"
+#include "base/short_str.h"
 
 inline constexpr char kNotAvailable[] = "<Not Available>";
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "platform/break_event_win32.h"
-#include "platform/console_keys_win32.h"
+#include "console/console_keys_win32.h"
 #include "platform/exit_hooks.h"
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 
 namespace {
 

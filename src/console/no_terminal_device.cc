@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "platform/standard_streams.h"
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
-#include "platform/terminal.h"
+#include "support/memory_console.h"
+#include "base/cp437.h"
+#include "console/terminal_device.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "platform/console_keys_win32.h"
-#include "platform/terminal.h"
+#include "console/console_keys_win32.h"
+#include "console/terminal_device.h"
 
 namespace {
 

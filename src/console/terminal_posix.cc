@@ -7,7 +7,7 @@
 // terminal.  From the first ClearScreen on, model cell (c, r) is terminal
 // cell (c, r) and motion is absolute; a scroll then repaints the 80x25
 // area, which keeps a larger terminal from scrolling beyond row 25.
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/key_decoder.h"
 #include "platform/exit_hooks.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/memory_console.h"
 #include "console/console_device.h"
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 #include "platform/win32_handle.h"
 
 namespace {

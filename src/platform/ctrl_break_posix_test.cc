@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/terminal.h"
+#include "platform/ctrl_break.h"
 
 namespace {
 

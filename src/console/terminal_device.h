@@ -1,5 +1,5 @@
-// The host side of the console: the controlling terminal, the device used
-// when there is none, and Ctrl-Break.
+// The console devices of the program: the controlling terminal (one file
+// per host) and the device used when there is none.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,6 @@
 
 #include "console/console_device.h"
 #include "console/key_decoder.h"
-#include "platform/ctrl_break.h"
 
 // The controlling terminal as a console device, or nullptr when there is
 // none.  column and row get the terminal's cursor, where it can be asked.

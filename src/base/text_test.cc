@@ -1,10 +1,10 @@
-#include "console/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "console/short_str.h"
+#include "base/short_str.h"
 
 namespace {
 

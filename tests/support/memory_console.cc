@@ -1,4 +1,5 @@
-// The console device for tests: the cell model only, keys from a string.
+#include "support/memory_console.h"
+
 #include <memory>
 #include <string>
 

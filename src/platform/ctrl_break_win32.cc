@@ -6,7 +6,7 @@
 
 #include "platform/break_event_win32.h"
 #include "platform/exit_hooks.h"
-#include "platform/terminal.h"
+#include "platform/ctrl_break.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What terminfo tells about the keys of common terminal types.
 #include <gtest/gtest.h>
 
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/console_keys_win32.h"
+#include "console/console_keys_win32.h"
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/key_decoder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The terminal's own key sequences, as terminfo describes its type.
-#include "platform/terminal.h"
+#include "console/terminal_device.h"
 
 #ifdef ZARN_HAVE_TERMINFO
 // term.h defines a macro for every capability name; it comes last and
