@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/user_file.h"
 #include "bench_installation.h"
 #include "config/config_rec.h"
-#include "base/text.h"
 #include "toplists/template_codes.h"
 #include "toplists/template_source.h"
 #include "toplists/top_table.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
-#include "base/text.h"
 #include "platform/dos_file.h"
 #include "toplists/top_table.h"
 

@@ -12,8 +12,8 @@
 #include "config/config_rec.h"
 #include "config/config_screen.h"
 #include "console/console.h"
-#include "support/memory_console.h"
 #include "fuzz_dir.h"
+#include "support/memory_console.h"
 #include "toplists/template_codes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "../bench/bench_installation.h"
-#include "bbsdata/exclusion_list.h"
 #include "base/text.h"
+#include "bbsdata/exclusion_list.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "toplists/bulletin_file.h"

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
-#include "base/cp437.h"
 
 namespace {
 

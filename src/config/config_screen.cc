@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "config/field_editor.h"
 #include "config/version.h"
 #include "console/console.h"
-#include "base/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/console.h"
 #include "base/text.h"
+#include "console/console.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/memory_console.h"
 #include "platform/break_event_win32.h"
-#include "console/terminal_device.h"
+#include "platform/ctrl_break.h"
+#include "support/memory_console.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
 #include "console/console_keys_win32.h"
+#include "console/key_decoder.h"
 #include "console/terminal_device.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/cp437.h"
-#include "platform/standard_streams.h"
 #include "console/terminal_device.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "support/memory_console.h"
 #include "base/cp437.h"
+#include "console/console.h"
 #include "console/terminal_device.h"
+#include "support/memory_console.h"
 #include "support/temp_dir.h"
 
 namespace {

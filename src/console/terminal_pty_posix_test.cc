@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "console/console.h"
-#include "support/memory_console.h"
-#include "platform/exit_hooks.h"
 #include "console/terminal_device.h"
+#include "platform/exit_hooks.h"
+#include "support/memory_console.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "platform/break_event_win32.h"
 #include "console/console_keys_win32.h"
-#include "platform/exit_hooks.h"
 #include "console/terminal_device.h"
+#include "platform/break_event_win32.h"
+#include "platform/exit_hooks.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/memory_console.h"
 #include "console/console_device.h"
 #include "console/terminal_device.h"
 #include "platform/win32_handle.h"
+#include "support/memory_console.h"
 
 namespace {
 

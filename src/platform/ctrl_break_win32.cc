@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "platform/break_event_win32.h"
-#include "platform/exit_hooks.h"
 #include "platform/ctrl_break.h"
+#include "platform/exit_hooks.h"
 
 namespace {
 

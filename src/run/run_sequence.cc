@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
 #include "config/config_screen.h"
 #include "config/version.h"
 #include "console/console.h"
-#include "base/text.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
 #include "run/command_line.h"
