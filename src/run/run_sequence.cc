@@ -11,7 +11,6 @@
 #include "console/text.h"
 #include "run/command_line.h"
 #include "toplists/list_kinds.h"
-#include "toplists/top_table.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ static_assert(sizeof kOwnership - 1 <= 79, "the notice must fit one row");
 // The run's single instances, all zero at start.
 ConfigRec g_config;
 SystemRec g_system;
-TopTable g_table;
+ListTables g_tables;
 
 void Line(const char* text) {
   WriteText(text);
@@ -112,11 +111,14 @@ int RunZarnTop(int argc, char** argv) {
     return code;
   }
 
+  // The lists in the order the parameters ask for them; one scan of
+  // USERS.DAT serves them all.
+  std::vector<StatKind> lists;
   for (const std::string& param : params) {
     const std::string upper = UpStr(param);
     for (const ListSwitch& sw : kListSwitches)
-      if (all_flag || upper == sw.text)
-        GenerateList(sw.kind, g_config, g_system, g_table);
+      if (all_flag || upper == sw.text) lists.push_back(sw.kind);
   }
+  GenerateLists(lists, g_config, g_system, g_tables);
   return 0;
 }
