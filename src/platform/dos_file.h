@@ -43,6 +43,11 @@ int OpenTextFile(std::string_view dos_name, DosFile& file);
 // end of the file).
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 
+// The same from byte offset, leaving the file position alone, so that two
+// threads may read one file side by side.
+int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+               std::size_t& got);
+
 int CloseFile(DosFile& file);
 
 // Removes a file by DOS name.
