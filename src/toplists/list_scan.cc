@@ -131,20 +131,27 @@ struct BufferEnd {
 // (n + 1) * kChunkBytes of USERS.DAT; each thread takes the next buffer
 // not taken, reads and ranks it, and hands its tables in; the tables are
 // merged strictly in buffer order, and the first buffer that ends the
-// scan (short, cut, failed, or met by a break) decides how it ends.
+// scan (short, cut, failed, or met by a break) decides how it ends.  No
+// failure is acted on before the merge reaches it, and then only by the
+// main thread, so a failure further on never overtakes one of the steps
+// before it.
 struct SideBySide {
   static constexpr std::size_t kSlots = 4;  // tables handed in, not yet merged
 
-  UserFile* users;
-  ExclusionList* exclusions;  // read already; only looked at from now on
-  KindSet kinds;
-  Ranker rank;
-  Ranking* run;
+  UserFile* users = nullptr;
+  ExclusionList* exclusions = nullptr;  // only looked at, once go is set
+  KindSet kinds = 0;
+  Ranker rank = nullptr;
+  Ranking* run = nullptr;
 
-  std::atomic<std::uint64_t> next_buffer;
+  std::atomic<std::uint64_t> next_buffer{0};
   std::mutex mutex;
-  std::condition_variable merged_more;
-  std::uint64_t merged;  // buffers merged into the run's tables
+  std::condition_variable changed;
+  // Set once EXCLUDE.DAT has been read and the buffers before first_shared
+  // have been ranked on the main thread: until then the helper may read its
+  // first buffer, but not rank it.
+  bool go = false;
+  std::uint64_t merged = 0;  // buffers merged into the run's tables
   bool finished = false;
   BufferEnd end;
   struct Slot {
@@ -154,33 +161,41 @@ struct SideBySide {
   } slots[kSlots];
 };
 
+std::int32_t PlaceTenCount(const Ranking& run, std::size_t k) {
+  return run.tables.of[k].places[kPlaces - 1].count;
+}
+
 void ReadSideBySide(SideBySide& s, UserRec* buffer) {
   Ranking own;
-  std::int32_t floor[kKindCount];
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    for (std::size_t k = 0; k < kKindCount; ++k) floor[k] = s.run->tables.of[k].places[kPlaces - 1].count;
-  }
+  std::int32_t floor[kKindCount] = {};
+  bool started = false;
   for (;;) {
     const std::uint64_t n = s.next_buffer.fetch_add(1, std::memory_order_relaxed);
-    StartRanking(own);
-    std::copy(floor, floor + kKindCount, own.floor);
     BufferEnd end;
+    std::size_t got = 0;
     if (BreakPending()) {
       end.what = BufferEnd::kBreak;
-    } else {
-      std::size_t got = 0;
-      if (int code = ReadFileAt(s.users->file, n * kChunkBytes, buffer, kChunkBytes, got)) {
-        end = {BufferEnd::kFatal, code};
-      } else {
-        s.rank(std::span<const UserRec>(buffer, got / kUserRecSize), *s.exclusions, own);
-        // A short buffer is the last; a cut record at its end is fatal
-        // once every whole record before it has been ranked.
-        if (got < kChunkBytes) end = got % kUserRecSize ? BufferEnd{BufferEnd::kFatal, 100} : BufferEnd{BufferEnd::kEnd, 0};
-      }
+    } else if (int code = ReadFileAt(s.users->file, n * kChunkBytes, buffer, kChunkBytes, got)) {
+      end = {BufferEnd::kFatal, code};
+      got = 0;
+    } else if (got < kChunkBytes) {
+      // A short buffer is the last; a cut record at its end is fatal once
+      // every whole record before it has been ranked.
+      end = got % kUserRecSize ? BufferEnd{BufferEnd::kFatal, 100} : BufferEnd{BufferEnd::kEnd, 0};
     }
+    if (!started) {
+      std::unique_lock<std::mutex> lock(s.mutex);
+      s.changed.wait(lock, [&] { return s.go || s.finished; });
+      if (s.finished) return;
+      for (std::size_t k = 0; k < kKindCount; ++k) floor[k] = PlaceTenCount(*s.run, k);
+      started = true;
+    }
+    StartRanking(own);
+    std::copy(floor, floor + kKindCount, own.floor);
+    s.rank(std::span<const UserRec>(buffer, got / kUserRecSize), *s.exclusions, own);
+
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.merged_more.wait(lock, [&] { return s.finished || n < s.merged + SideBySide::kSlots; });
+    s.changed.wait(lock, [&] { return s.finished || n < s.merged + SideBySide::kSlots; });
     if (s.finished) return;
     SideBySide::Slot& slot = s.slots[n % SideBySide::kSlots];
     slot.ranking = own;
@@ -197,10 +212,10 @@ void ReadSideBySide(SideBySide& s, UserRec* buffer) {
         s.end = next.end;
       }
     }
-    for (std::size_t k = 0; k < kKindCount; ++k) floor[k] = s.run->tables.of[k].places[kPlaces - 1].count;
+    for (std::size_t k = 0; k < kKindCount; ++k) floor[k] = PlaceTenCount(*s.run, k);
     const bool finished = s.finished;
     lock.unlock();
-    s.merged_more.notify_all();
+    s.changed.notify_all();
     if (finished) return;
   }
 }
@@ -210,36 +225,68 @@ void RunHelper(SideBySide& s, UserRec* buffer) {
   ReadSideBySide(s, buffer);
 }
 
-// From buffer first on: the rest of the file on two threads (on one when
-// no second thread can be had).
-void ScanSideBySide(UserFile& users, std::uint64_t first, ExclusionList& exclusions,
-                    KindSet kinds, Ranking& run) {
-  auto s = std::make_unique<SideBySide>();
-  s->users = &users;
-  s->exclusions = &exclusions;
-  s->kinds = kinds;
-  s->rank = kRankers[kinds];
-  s->run = &run;
-  s->next_buffer = first;
-  s->merged = first;
-  const auto helper_buffer = std::make_unique<UserRec[]>(kUserBufferRecords);
-  std::thread helper;
-  try {
-    helper = std::thread(RunHelper, std::ref(*s), helper_buffer.get());
-  } catch (const std::system_error&) {
-    // No second thread to be had: this one reads every buffer.
+// The second thread and its buffer.  Whatever way the scan is left, the
+// thread is stopped (after the read it may be making) and joined.
+struct Helper {
+  SideBySide& s;
+  std::unique_ptr<UserRec[]> buffer;
+  std::thread thread;
+
+  explicit Helper(SideBySide& side) : s(side) {}
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  ~Helper() { Join(); }
+
+  // False when no thread can be had: the main thread then reads alone.
+  bool Start() {
+    buffer = std::make_unique<UserRec[]>(kUserBufferRecords);
+    try {
+      thread = std::thread(RunHelper, std::ref(s), buffer.get());
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
   }
-  ReadSideBySide(*s, users.buffer.get());
-  if (helper.joinable()) helper.join();
-  switch (s->end.what) {
+  void Join() {
+    if (!thread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (!s.go) s.finished = true;  // left before the side by side part
+    }
+    s.changed.notify_all();
+    thread.join();
+  }
+};
+
+// From buffer first on: the rest of the file on both threads.
+void ScanSideBySide(SideBySide& s, Helper& helper, std::uint64_t first) {
+  if (!helper.thread.joinable()) {
+    s.next_buffer = first;
+    helper.Start();
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.merged = first;
+    s.go = true;
+  }
+  s.changed.notify_all();
+  ReadSideBySide(s, s.users->buffer.get());
+  helper.Join();
+  switch (s.end.what) {
     case BufferEnd::kFatal:
-      RunError(s->end.code, FileStep::kUsersRead);
+      RunError(s.end.code, FileStep::kUsersRead);
     case BufferEnd::kBreak:
       CheckBreak();
       break;
     default:
       break;
   }
+}
+
+bool AnyUnflagged(std::span<const UserRec> batch) {
+  for (const UserRec& user : batch)
+    if (!(UserFlags(user) & kUserFlagUnlisted)) return true;
+  return false;
 }
 
 }  // namespace
@@ -250,26 +297,39 @@ void ScanLists(KindSet kinds, const SystemRec& system, ListTables& tables) {
   Ranking run;
   StartRanking(run);
   ExclusionList exclusions;
+  const auto side = std::make_unique<SideBySide>();
+  side->users = &users;
+  side->exclusions = &exclusions;
+  side->kinds = kinds;
+  side->rank = kRankers[kinds];
+  side->run = &run;
+  Helper helper(*side);
   // In file order on this thread until EXCLUDE.DAT has been read (the last
   // step of the scan but the reads that may fail), and for as long as every
   // buffer came back full, so that the next one starts where the side by
-  // side reading expects it.
+  // side reading expects it.  When the first buffer asks the first
+  // question, the helper reads the second meanwhile.
   std::uint64_t full_buffers = 0;
   bool all_full = true;
   for (;;) {
     if (exclusions.loaded && all_full) {
-      ScanSideBySide(users, full_buffers, exclusions, kinds, run);
+      ScanSideBySide(*side, helper, full_buffers);
       break;
     }
     const std::span<const UserRec> batch = NextUsers(users);
     if (batch.empty()) break;
-    kRankers[kinds](batch, exclusions, run);
     if (batch.size() == kUserBufferRecords) {
+      if (full_buffers == 0 && AnyUnflagged(batch)) {
+        side->next_buffer = 1;
+        helper.Start();
+      }
       ++full_buffers;
     } else {
       all_full = false;
     }
+    kRankers[kinds](batch, exclusions, run);
   }
+  helper.Join();
   CloseUserFile(users);
   tables = run.tables;
 }
