@@ -330,6 +330,9 @@ void ScanLists(KindSet kinds, const SystemRec& system, ListTables& tables) {
     kRankers[kinds](batch, exclusions, run);
   }
   helper.Join();
+  // A break that came while a scan on this thread alone ran is taken here,
+  // before any bulletin is written, as the side by side part takes it.
+  CheckBreak();
   CloseUserFile(users);
   tables = run.tables;
 }
