@@ -389,11 +389,10 @@ TEST(ScanEquivalence, FullDiskAtTheSecondBulletin) {
     if (&failing == &kKinds[2]) config.OutUploaders.Assign(base);
     if (&failing == &kKinds[3]) config.OutDownloaders.Assign(base);
     inst.dir.Write("ZARN_TOP.CFG", ConfigBytes(config));
-    const std::string old_asc = inst.dir.File(std::string("DISK/") + failing.out + ".ASC");
-    const std::string old_ans = inst.dir.File(std::string("DISK/") + failing.out + ".ANS");
     // With room for one file there is no old .ASC, whose space its
     // replacement would free.
-    if (!c.room_for_one_file) inst.dir.Write(std::string("DISK/") + failing.out + ".ASC", "old asc");
+    if (!c.room_for_one_file)
+      inst.dir.Write(std::string("DISK/") + failing.out + ".ASC", "old asc");
     inst.dir.Write(std::string("DISK/") + failing.out + ".ANS", "old ans");
     disk.Fill();
     if (c.room_for_one_file) Shell("truncate -s -4096 '" + inst.dir.File("DISK/fill") + "'");
@@ -407,15 +406,9 @@ TEST(ScanEquivalence, FullDiskAtTheSecondBulletin) {
       if (!Asked(lists, k, 0, c.failing_list + 1)) inst.ExpectNoBulletins(k);
     // The failing list: its .ASC whole when the disk took it, else last
     // night's; its .ANS last night's.
-    std::string asc;
-    if (FILE* f = std::fopen(old_asc.c_str(), "rb")) {
-      char buf[4096];
-      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) asc.append(buf, n);
-      std::fclose(f);
-    }
-    EXPECT_EQ(asc, c.room_for_one_file ? inst.dir.Read(std::string(failing.ref) + ".ASC")
-                                       : "old asc");
-    EXPECT_EQ(inst.dir.Read(std::string("DISK/") + failing.out + ".ANS"), "old ans") << old_ans;
+    EXPECT_EQ(inst.dir.Read(std::string("DISK/") + failing.out + ".ASC"),
+              c.room_for_one_file ? inst.dir.Read(std::string(failing.ref) + ".ASC") : "old asc");
+    EXPECT_EQ(inst.dir.Read(std::string("DISK/") + failing.out + ".ANS"), "old ans");
     EXPECT_EQ(Listing(inst.dir.File("DISK")),
               std::string(failing.out) + ".ANS " + failing.out + ".ASC fill ");
   }

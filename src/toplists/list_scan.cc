@@ -117,7 +117,8 @@ void Merge(KindSet kinds, const Ranking& buffer, Ranking& run) {
     TopTable& to = run.tables.of[k];
     to.Total = WrappingAdd(to.Total, from.Total);
     const std::size_t users = std::min<std::size_t>(buffer.taken[k], kPlaces);
-    for (std::size_t i = users; i-- > 0;) InsertTop(to, from.places[i].name.View(), from.places[i].count);
+    for (std::size_t i = users; i-- > 0;)
+      InsertTop(to, from.places[i].name.View(), from.places[i].count);
   }
 }
 
@@ -181,7 +182,8 @@ void ReadSideBySide(SideBySide& s, UserRec* buffer) {
     } else if (got < kChunkBytes) {
       // A short buffer is the last; a cut record at its end is fatal once
       // every whole record before it has been ranked.
-      end = got % kUserRecSize ? BufferEnd{BufferEnd::kFatal, 100} : BufferEnd{BufferEnd::kEnd, 0};
+      end = got % kUserRecSize ? BufferEnd{BufferEnd::kFatal, 100}
+                               : BufferEnd{BufferEnd::kEnd, 0};
     }
     if (!started) {
       std::unique_lock<std::mutex> lock(s.mutex);
