@@ -1,4 +1,4 @@
-// Threads that work beside the main one (the second reader of USERS.DAT).
+// Threads that work beside the main one (the other readers of USERS.DAT).
 // The program's signal handling was made for one thread: Ctrl-Break,
 // hang-up, terminal stops and resizes must keep arriving where they always
 // did.

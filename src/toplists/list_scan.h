@@ -18,7 +18,8 @@ constexpr KindSet KindBit(StatKind kind) { return 1u << (static_cast<unsigned>(k
 // effect at once.
 //
 // The records are ranked exactly as a scan in file order would rank them,
-// but once EXCLUDE.DAT has been read, two threads read the buffers of
+// but once EXCLUDE.DAT has been read, the main thread and up to two more
+// (as many as the machine has cores to spare) read the buffers of
 // USERS.DAT side by side, each ranking its own buffers into tables of its
 // own; the buffers' tables are merged in file order, a later user going
 // above an equal count as in the scan.  So every core copies and ranks its
