@@ -80,10 +80,11 @@ struct BenchInstallation {
 void BM_GenerateCallers(benchmark::State& state) {
   StartMemoryConsole("");
   BenchInstallation inst(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  TopTable table{};
+  ListTables tables{};
+  const StatKind callers[] = {StatKind::Callers};
   for (auto _ : state) {
-    GenerateList(StatKind::Callers, inst.config, inst.system, table);
-    benchmark::DoNotOptimize(table.Total);
+    GenerateLists(callers, inst.config, inst.system, tables);
+    benchmark::DoNotOptimize(tables.of[0].Total);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

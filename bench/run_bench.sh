@@ -11,10 +11,11 @@
 #
 # For every N and EXCLUDE.DAT size it prints the medians of:
 #   cat      one `cat USERS.DAT > /dev/null`
-#   TOPCALL  one `zarn_top -TOPCALL` run (one list pass, two bulletins)
-#   ALL/4    one `zarn_top -ALL` run divided by its four list passes
-# the ratios TOPCALL/cat and ALL/4 / cat, and the peak resident memory of
-# one `zarn_top -ALL` run (/usr/bin/time -v).
+#   TOPCALL  one `zarn_top -TOPCALL` run (one list, two bulletins)
+#   ALL      one `zarn_top -ALL` run (four lists from one scan, eight bulletins)
+# the ratios TOPCALL/cat and ALL/cat, and the peak resident memory of one
+# `zarn_top -ALL` run (/usr/bin/time -v).  The load average before and
+# after tells how busy the machine was.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -46,8 +47,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 ms() { awk -v us="$1" 'BEGIN {printf "%.2f", us / 1000}'; }
 
-printf '%9s %8s %9s %11s %9s %8s %8s %8s\n' users exclude "cat ms" "TOPCALL ms" "ALL/4 ms" \
-  TOPCALL ALL/4 "RSS KB"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%9s %8s %9s %11s %9s %8s %8s %8s\n' users exclude "cat ms" "TOPCALL ms" "ALL ms" \
+  TOPCALL ALL "RSS KB"
 for n in $sizes; do
   dir=$work/n$n
   rm -rf "$dir"
@@ -67,7 +69,7 @@ for n in $sizes; do
     done
     cat_m=$(printf '%s\n' "${cat_t[@]}" | median)
     call_m=$(printf '%s\n' "${call_t[@]}" | median)
-    all_m=$(( $(printf '%s\n' "${all_t[@]}" | median) / 4 ))
+    all_m=$(printf '%s\n' "${all_t[@]}" | median)
     setsid /usr/bin/time -v -o "$work/time.txt" "$build/zarn_top" -ALL </dev/null >/dev/null 2>&1
     peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
     printf '%9s %8s %9s %11s %9s %7sx %7sx %8s\n' "$n" "$e" "$(ms "$cat_m")" "$(ms "$call_m")" \
@@ -76,3 +78,4 @@ for n in $sizes; do
   done
   rm -rf "$dir"
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

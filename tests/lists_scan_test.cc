@@ -129,9 +129,9 @@ TEST(ListsScan, TotalWrapsAroundWithoutHarm) {
             "214748  0|09|17|08|16" + std::string(20, '\xb0') + "|16");
 }
 
-TEST(ListsScan, EachListReadsTheUserFileAnew) {
-  // -TOPDL -TOPCALL -TOPDL: three scans, in the order of the parameters,
-  // each starting from the first record.
+TEST(ListsScan, RepeatedListsFollowTheParameters) {
+  // -TOPDL -TOPCALL -TOPDL: three lists in the order of the parameters,
+  // each from every record (one scan serves them all).
   ListsInstallation inst;
   inst.WriteUsers({{.name = "A", .calls = 5, .downloads = 7},
                    {.name = "B", .calls = 6, .downloads = 1}});

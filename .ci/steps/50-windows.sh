@@ -19,7 +19,7 @@ exe=$(echo "$root"/build-windows/zip/zarn-top-*/ZARN_TOP.EXE)
 [ -f "$exe" ] || { echo "no ZARN_TOP.EXE in the ZIP"; exit 1; }
 [ -f "$(dirname "$exe")/examples/sample-bbs/ZARN_TOP.CFG" ] || { echo "no sample BBS in the ZIP"; exit 1; }
 cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows-ref -j"$jobs" --target zarn_top >/dev/null
+cmake --build build-windows-ref -j"$jobs" --target zarn_top make_bench_bbs >/dev/null
 
 # wine's server and prefix first, their output away, or ctest stalls.
 export WINEPREFIX="$root/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -118,6 +118,27 @@ missing_system_dir() {
 # USERS.DAT missing: the run-time error line on standard output.
 missing_user_file() {
   rm -f "$1/QUORVA/DATA/USERS.DAT" "$2/QUORVA/DATA/USERS.DAT"
+  all_without_console "$1" "$2"
+}
+
+# A generated USERS.DAT of 5,000 users (15 buffers) and EXCLUDE.DAT of 300
+# names: the scan reads the buffers on two threads with positioned reads.
+# With a cut record at its end: 100 after the first progress line.
+generated_users() {  # linux windows [extra bytes]
+  rm -rf "$work/generated"
+  "$root/build-windows-ref/make_bench_bbs" "$work/generated" 5000 300 >/dev/null
+  for dir in "$1" "$2"; do
+    cp "$work/generated/QUORVA/DATA/USERS.DAT" "$dir/QUORVA/DATA/USERS.DAT"
+    cp "$work/generated/EXCLUDE.DAT" "$dir/EXCLUDE.DAT"
+    [ -z "${3:-}" ] || head -c "$3" /dev/zero >>"$dir/QUORVA/DATA/USERS.DAT"
+  done
+}
+many_users() {
+  generated_users "$1" "$2"
+  all_without_console "$1" "$2"
+}
+many_users_cut() {
+  generated_users "$1" "$2" 100
   all_without_console "$1" "$2"
 }
 
@@ -249,6 +270,8 @@ compare_run keysend input_ends_at_screen
 compare_run plain all_without_console
 compare_run nosysdir missing_system_dir
 compare_run nousers missing_user_file
+compare_run manyusers many_users
+compare_run manyuserscut many_users_cut
 compare_run full disk_full
 umount "$work/full/linux" "$work/full/windows" 2>/dev/null || true
 if [ "$(cat "$work/full/windows.status")" != skipped ] && ! grep -q "^Runtime error 101" "$work/full/windows.out"; then

@@ -1,5 +1,5 @@
 // EXCLUDE.DAT: the operator's list of users who appear in no list, one
-// name per line, in the current directory.  It is read once per list, on
+// name per line, in the current directory.  It is read once a run, on
 // the first question, and every user is then looked up in memory; the
 // answers are the ones a fresh reading of the file for each user gives.
 #pragma once

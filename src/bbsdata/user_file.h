@@ -1,7 +1,7 @@
 // USERS.DAT, the BBS's user file: a plain sequence of 390-byte records,
-// read from start to end once for every list.  The BBS owns the file; it is
-// opened for reading and writing (so a read-only file is refused, as on
-// DOS) but never written.
+// read from start to end once a run, for all its lists.  The BBS owns the
+// file; it is opened for reading and writing (so a read-only file is
+// refused, as on DOS) but never written.
 #pragma once
 
 #include <cstddef>
@@ -70,8 +70,8 @@ inline std::int32_t UserPosts(const UserRec& user) { return UserInt32At(user, kP
 // The reader.  USERS.DAT is read with large read requests into a buffer of
 // fixed size (never mapped: a BBS that truncates the file meanwhile must
 // not kill the run), and the records are handed out from there, so a scan
-// costs a few hundred read calls per list instead of one per user and
-// memory stays the same whatever the number of users.  The records are
+// costs one read call per 336 users instead of one per user and memory
+// stays the same whatever the number of users.  The records are
 // the bytes the file held when each request read them.  Every failure is
 // fatal (the run-time error exit).
 inline constexpr std::size_t kUserBufferRecords = 336;  // 131,040 bytes

@@ -48,6 +48,14 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return NoteFileFailure("read", file.dos_name, code);
 }
 
+int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+               std::size_t& got) {
+  // Several threads may read one file this way, so nothing is noted here:
+  // the thread that acts on a failure notes it (the position read so far
+  // is left alone too).
+  return HostReadFileAt(file, offset, buffer, count, got);
+}
+
 int CloseFile(DosFile& file) {
   return NoteFileFailure("close", file.dos_name, HostCloseFile(file));
 }

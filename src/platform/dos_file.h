@@ -63,6 +63,11 @@ int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 // knows before the end.  Only a hint (the file may change meanwhile).
 std::uint64_t OpenFileSize(const DosFile& file);
 
+// The same from byte offset, leaving the file position alone, so that two
+// threads may read one file side by side.
+int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+               std::size_t& got);
+
 int CloseFile(DosFile& file);
 
 // Removes a file by DOS name (a link as the name is removed itself).

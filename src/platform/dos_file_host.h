@@ -9,6 +9,8 @@
 int HostOpenRecordFile(std::string_view dos_name, DosFile& file);
 int HostOpenTextFile(std::string_view dos_name, DosFile& file);
 int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                   std::size_t& got);
 int HostCloseFile(DosFile& file);
 int HostDeleteFile(std::string_view dos_name);
 int HostCreateOutput(std::string_view dos_name, OutputFile& out);

@@ -95,6 +95,22 @@ std::uint64_t OpenFileSize(const DosFile& file) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+               std::size_t& got) {
+  got = 0;
+  char* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::pread(file.fd, bytes + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFor(errno, FileOp::kRead, std::string());
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int HostCloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;

@@ -68,6 +68,28 @@ TEST_F(DosFileTest, ReadsWholeCountThenShortAtTheEnd) {
   EXPECT_EQ(CloseFile(f), 0);
 }
 
+TEST_F(DosFileTest, ReadsAtAnOffsetLeavingThePositionAlone) {
+  dir_.Write("USERS.DAT", "0123456789");
+  DosFile f;
+  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
+  char buf[8];
+  std::size_t got = 99;
+  struct Case {
+    std::uint64_t offset;
+    std::size_t count;
+    const char* bytes;
+  } cases[] = {{4, 3, "456"}, {7, 8, "789"}, {10, 4, ""}, {1000, 4, ""}, {0, 2, "01"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(ReadFileAt(f, c.offset, buf, c.count, got), 0) << c.offset;
+    EXPECT_EQ(std::string(buf, got), c.bytes) << c.offset;
+  }
+  ASSERT_EQ(ReadFile(f, buf, 3, got), 0);  // still at the start
+  EXPECT_EQ(std::string(buf, got), "012");
+  EXPECT_EQ(CloseFile(f), 0);
+  f.fd = 1000;  // not open
+  EXPECT_EQ(ReadFileAt(f, 0, buf, 4, got), 162);
+}
+
 TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
   DosFile f;
   f.fd = 1000;  // not open

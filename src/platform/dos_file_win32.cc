@@ -70,6 +70,30 @@ std::uint64_t OpenFileSize(const DosFile& file) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+               std::size_t& got) {
+  got = 0;
+  char* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    std::size_t left = count - got;
+    DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    // On a handle opened for synchronous use the offset is taken from the
+    // OVERLAPPED and the call still waits for the data.
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError(FileOp::kRead);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
+
 int HostCloseFile(DosFile& file) {
   int fd = file.fd;
   file.fd = -1;

@@ -13,7 +13,6 @@
 #include "platform/file_failure.h"
 #include "run/command_line.h"
 #include "toplists/list_kinds.h"
-#include "toplists/top_table.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ static_assert(sizeof kOwnership - 1 <= 79, "the notice must fit one row");
 // The run's single instances, all zero at start.
 ConfigRec g_config;
 SystemRec g_system;
-TopTable g_table;
+ListTables g_tables;
 
 void Line(const char* text) {
   WriteText(text);
@@ -185,9 +184,13 @@ int RunZarnTop(int argc, char** argv) {
     return code;
   }
 
+  // The lists in the order the parameters ask for them; one scan of
+  // USERS.DAT serves them all.
+  std::vector<StatKind> lists;
   for (const std::string& sw : switches) {
     for (const ListSwitch& lsw : kListSwitches)
-      if (all_flag || sw == lsw.text) GenerateList(lsw.kind, g_config, g_system, g_table);
+      if (all_flag || sw == lsw.text) lists.push_back(lsw.kind);
   }
+  GenerateLists(lists, g_config, g_system, g_tables);
   return unknown ? 1 : 0;
 }

@@ -1,10 +1,12 @@
-// The four Top 10 lists and the scan that builds one of them.
+// The four Top 10 lists and the scan that builds them.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
+#include "toplists/top_table.h"
 
 enum class StatKind : std::uint8_t {
   Callers = 1,
@@ -13,9 +15,17 @@ enum class StatKind : std::uint8_t {
   Downloaders = 4,
 };
 
-struct TopTable;
+// A ranking table for each kind, of[kind - 1].
+struct ListTables {
+  TopTable of[4];
+};
 
-// Writes the list's progress line, scans USERS.DAT once and writes the
-// .ASC bulletin, then the .ANS one.
-void GenerateList(StatKind kind, const ConfigRec& config,
-                  const SystemRec& system, TopTable& table);
+TopTable& TableOf(ListTables& tables, StatKind kind);
+
+// The lists in the order the run asks for them, a kind maybe more than
+// once: the first list's progress line, then one scan of USERS.DAT (and one
+// reading of EXCLUDE.DAT) that fills the table of every kind asked for,
+// then for each list in turn its progress line (the first one's is out
+// already) and its .ASC and .ANS bulletins.  No list, no scan.
+void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
+                   const SystemRec& system, ListTables& tables);

@@ -1,0 +1,27 @@
+// The one reading of USERS.DAT that fills the tables of every list a run
+// asks for.
+#pragma once
+
+#include "bbsdata/system_rec.h"
+#include "toplists/list_kinds.h"
+
+// The kinds one scan ranks, a bit for each: bit kind - 1.
+using KindSet = unsigned;
+
+constexpr KindSet KindBit(StatKind kind) { return 1u << (static_cast<unsigned>(kind) - 1); }
+
+// Opens USERS.DAT, fills the table of every kind in kinds (its Total and
+// its ten places) from one pass over the records, and closes the file.
+// EXCLUDE.DAT is read once, on the first question (the first record not
+// flagged).  Every failure is fatal, as a scan on one thread meets it;
+// a Ctrl-Break stops the scan after the read request in progress and takes
+// effect at once.
+//
+// The records are ranked exactly as a scan in file order would rank them,
+// but once EXCLUDE.DAT has been read, the main thread and up to two more
+// (as many as the machine has cores to spare) read the buffers of
+// USERS.DAT side by side, each ranking its own buffers into tables of its
+// own; the buffers' tables are merged in file order, a later user going
+// above an equal count as in the scan.  So every core copies and ranks its
+// share of the file in its own cache.
+void ScanLists(KindSet kinds, const SystemRec& system, ListTables& tables);
