@@ -46,18 +46,6 @@ std::string UpStr(std::string_view text) {
   return out;
 }
 
-std::string TrimTrailing(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
-
-std::string TrimLeading(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  return std::string(text.substr(i));
-}
-
 std::string TwoDigit(unsigned value) {
   std::string s = std::to_string(value);
   return s.size() == 1 ? "0" + s : s;

@@ -17,10 +17,6 @@ std::int32_t StrToInt(std::string_view text);
 // Only a to z become A to Z.
 std::string UpStr(std::string_view text);
 
-// Remove trailing / leading spaces (32 only).
-std::string TrimTrailing(std::string_view text);
-std::string TrimLeading(std::string_view text);
-
 // Decimal with a "0" in front of a single digit: 5 -> "05", 271 -> "271".
 std::string TwoDigit(unsigned value);
 

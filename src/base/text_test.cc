@@ -30,8 +30,6 @@ TEST(TextHelpers, Basics) {
   EXPECT_EQ(LongToStr(-42), "-42");
   EXPECT_EQ(LongToStr(INT32_MIN), "-2147483648");
   EXPECT_EQ(UpStr("abz AZ \x82\xe1{"), "ABZ AZ \x82\xe1{");
-  EXPECT_EQ(TrimTrailing("  a b \t  "), "  a b \t");
-  EXPECT_EQ(TrimLeading("  \ta  "), "\ta  ");
   EXPECT_EQ(TwoDigit(5), "05");
   EXPECT_EQ(TwoDigit(16), "16");
   EXPECT_EQ(TwoDigit(271), "271");

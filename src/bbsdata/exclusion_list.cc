@@ -14,7 +14,7 @@ constexpr char kLf = 10;
 constexpr char kEndOfText = 26;
 
 // The line's first 30 bytes lose trailing, then leading spaces, then
-// go to upper case (UpStr(TrimLeading(TrimTrailing(line)))), into out,
+// go to upper case, into out,
 // which has room for 30; the text's length is returned.
 std::size_t MakeExclusionText(std::string_view line, char* out) {
   std::size_t end = std::min(line.size(), kExclusionTextMax);

@@ -56,18 +56,6 @@ std::span<const UserRec> NextUsers(UserFile& users) {
   return {users.buffer.get() + first, count};
 }
 
-bool UserFileAtEnd(UserFile& users) {
-  if (users.filled > users.next) return false;
-  return Refill(users) == 0;
-}
-
-void ReadNextUser(UserFile& users, UserRec& user) {
-  if (users.filled - users.next < kUserRecSize && Refill(users) < kUserRecSize)
-    CutRecord(users);
-  std::memcpy(user.bytes, BufferBytes(users) + users.next, kUserRecSize);
-  users.next += kUserRecSize;
-}
-
 void CloseUserFile(UserFile& users) {
   if (int code = CloseFile(users.file)) RunError(code, FileStep::kUsersClose);
 }

@@ -94,9 +94,4 @@ void OpenUserFile(std::string_view data_path, UserFile& users);
 // fatal with 100.  The records stay valid until the next call.
 std::span<const UserRec> NextUsers(UserFile& users);
 
-// One record at a time, through the same buffer.
-// True when no byte follows the current record position.
-bool UserFileAtEnd(UserFile& users);
-// The next 390 bytes; fewer is fatal with 100.
-void ReadNextUser(UserFile& users, UserRec& user);
 void CloseUserFile(UserFile& users);

@@ -86,23 +86,9 @@ TEST(UserFile, HandsOutEveryRecordInOrderAcrossBuffers) {
     std::vector<std::int32_t> calls = AllCalls(users);
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) EXPECT_EQ(calls[i], i);
-    EXPECT_TRUE(UserFileAtEnd(users));
+    EXPECT_TRUE(NextUsers(users).empty());  // and stays at the end
     CloseUserFile(users);
   }
-}
-
-TEST(UserFile, OneAtATimeThroughTheSameBuffer) {
-  UsersFixture f(340);
-  UserFile users;
-  OpenUserFile(f.DataPath(), users);
-  UserRec user;
-  int i = 0;
-  while (!UserFileAtEnd(users)) {
-    ReadNextUser(users, user);
-    EXPECT_EQ(UserCalls(user), i++);
-  }
-  EXPECT_EQ(i, 340);
-  CloseUserFile(users);
 }
 
 TEST(UserFileDeathTest, RemnantFatalAfterEveryWholeRecord) {
@@ -120,14 +106,6 @@ TEST(UserFileDeathTest, RemnantFatalAfterEveryWholeRecord) {
           }
         },
         testing::ExitedWithCode(100), "all");
-    EXPECT_EXIT(
-        {
-          UserFile users;
-          OpenUserFile(f.DataPath(), users);
-          UserRec user;
-          while (!UserFileAtEnd(users)) ReadNextUser(users, user);
-        },
-        testing::ExitedWithCode(100), "");
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "toplists/bulletin_file.h"
-#include "toplists/list_scan.h"
+#include "toplists/user_scan.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
   WriteProgressLine(lists[0], config);
   // The whole scan comes before any output file is touched, so a failing
   // USERS.DAT leaves every bulletin as it was.
-  ScanLists(kinds, system, tables);
+  ScanUsers(kinds, system, tables);
 
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (i > 0) WriteProgressLine(lists[i], config);

@@ -1,4 +1,5 @@
-// The four Top 10 lists and the scan that builds them.
+// The four Top 10 lists: what differs between them, and the making of
+// the lists a run asks for (one user scan, then the bulletins).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The one reading of USERS.DAT that fills the tables of every list a run
-// asks for.
+// The user scan, the program's core loop: the one reading of USERS.DAT
+// that fills the tables of every list a run asks for.
 #pragma once
 
 #include "bbsdata/system_rec.h"
@@ -24,4 +24,4 @@ constexpr KindSet KindBit(StatKind kind) { return 1u << (static_cast<unsigned>(k
 // own; the buffers' tables are merged in file order, a later user going
 // above an equal count as in the scan.  So every core copies and ranks its
 // share of the file in its own cache.
-void ScanLists(KindSet kinds, const SystemRec& system, ListTables& tables);
+void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables);

@@ -1,4 +1,4 @@
-#include "toplists/list_scan.h"
+#include "toplists/user_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -313,7 +313,7 @@ bool AnyUnflagged(std::span<const UserRec> batch) {
 
 }  // namespace
 
-void ScanLists(KindSet kinds, const SystemRec& system, ListTables& tables) {
+void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
   UserFile users;
   OpenUserFile(system.DataPath(), users);
   Ranking run;
