@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <initializer_list>
 
 #include "platform/ctrl_break.h"
@@ -13,9 +14,12 @@
 
 namespace {
 
-volatile sig_atomic_t break_flag = 0;
+// Lock-free, so the handler may set it, and atomic, because the helper
+// threads of the user scan read it too.
+std::atomic<int> break_flag{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnBreakSignal(int) { break_flag = 1; }
+void OnBreakSignal(int) { break_flag.store(1); }
 
 void OnEndingSignal(int sig) {
   RunExitHooks();
@@ -87,7 +91,7 @@ void InstallBreakHandlers() {
 #endif
 }
 
-bool BreakPending() { return break_flag != 0; }
+bool BreakPending() { return break_flag.load() != 0; }
 
 void EndAfterBreak() {
   RunExitHooks();
