@@ -35,7 +35,8 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   TempDir dir;
   // Directories whose reported forms have 49, 50 and 60 characters.
   for (std::size_t length : {49u, 50u, 60u}) {
-    std::string path = dir.path() + HostSeparator();
+    // The host's own form of the folder (TempDir gives "/" on every host).
+    std::string path = std::filesystem::path(dir.path()).make_preferred().string() + HostSeparator();
     path += std::string(length - path.size(), 'd');
     std::filesystem::create_directories(path);
     ScopedChdir in(path);
