@@ -36,9 +36,17 @@ int DosErrorFor(int host_errno, FileOp op, const std::string& host_path);
 // The longest composed DOS name and its terminating 0.
 constexpr std::size_t kDosNameRoom = 80;
 
+// An open file as the host knows it (a POSIX descriptor, a Windows
+// HANDLE); only the host files interpret the value.
+struct HostHandle {
+  std::intptr_t value = -1;  // -1: no file
+};
+
+inline bool IsOpen(HostHandle handle) { return handle.value != -1; }
+
 // An open file for reading.
 struct DosFile {
-  int fd = -1;
+  HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
   std::uint64_t position = 0;        // bytes read so far
 };
@@ -76,7 +84,7 @@ int DeleteFile(std::string_view dos_name);
 // was.  Temporary names hold an unpredictable part, and stale ones of runs
 // that are gone are removed beside the file replaced.
 struct OutputFile {
-  int fd = -1;
+  HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was created, for messages
   std::string target_path;  // host path that is replaced
   std::string temp_path;    // host path of the temporary file
