@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Joins a directory text and a fixed name with nothing between them and
 // keeps the first 79 characters, as every composed DOS file name is used.
 std::string ComposeName(std::string_view dir, std::string_view name);
@@ -21,10 +23,9 @@ std::string ComposeName(std::string_view dir, std::string_view name);
 // case it was written in.
 std::string HostPath(std::string_view dos_name);
 
-// "File not found": the one failure of a guarded open that takes its absent
-// path (a first run, no exclusions, a template skipped).  Any other failure
-// of those opens is fatal with its number.
-inline constexpr int kDosFileNotFound = 2;
+// kDosFileNotFound is the one failure of a guarded open that takes its
+// absent path (a first run, no exclusions, a template skipped).  Any other
+// failure of those opens is fatal with its number.
 
 // The operations whose errors are told apart (EIO differs for reads and writes).
 enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelete };
