@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/ctrl_break.h"
@@ -68,6 +69,9 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
 
 int HostCreateTemporary(const TempPlace& place, const std::string& name, const std::string&,
                         HostHandle& file) {
+  // A target name the folder cannot hold is refused before anything is
+  // written, not at the rename.
+  if (name.size() > NAME_MAX || place.target_name.size() > NAME_MAX) return ENAMETOOLONG;
   int fd = ::openat(FdOf(place.folder), name.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return errno;
