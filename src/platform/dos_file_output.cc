@@ -118,21 +118,21 @@ bool IsStaleTemporary(std::string_view name, std::string_view base) {
   return pid != 0 && pid != HostProcessId() && HostProcessGone(pid);
 }
 
-void Reset(OutputFile& out) {
+void ResetOutput(OutputFile& out) {
   out.handle = HostHandle{};
   out.target_path.clear();
   out.temp_path.clear();
   out.pending_slot = -1;
 }
 
-int Discard(OutputFile& out, int code) {
+int DiscardOutput(OutputFile& out, int code) {
   PendingOutput* p = PendingAt(out.pending_slot);
   // The hooks no longer close the file: it is closed here.
   if (p != nullptr) p->file = HostHandle{};
   if (IsOpen(out.handle)) HostClose(out.handle);
   if (p != nullptr) HostRemovePending(*p);
   UnregisterPending(out.pending_slot);
-  Reset(out);
+  ResetOutput(out);
   return code;
 }
 
@@ -171,23 +171,24 @@ int HostCommitOutput(OutputFile& out) {
   if (out.temp_path.empty()) {  // a device, written in place
     int err = HostClose(out.handle);
     int code = err == 0 ? 0 : DosErrorFor(err, FileOp::kClose, out.target_path);
-    Reset(out);
+    ResetOutput(out);
     return code;
   }
   // The data reaches the disk before the name does, so a crash after the
   // rename cannot leave an empty file in place of the old one.
   if (int err = HostFlush(out.handle))
-    return Discard(out, DosErrorFor(err, FileOp::kWrite, out.temp_path));
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kWrite, out.temp_path));
   PendingOutput& p = g_pending[out.pending_slot];
   HostHandle file = out.handle;
   p.file = HostHandle{};
   out.handle = HostHandle{};
-  if (int err = HostClose(file)) return Discard(out, DosErrorFor(err, FileOp::kClose, out.temp_path));
+  if (int err = HostClose(file))
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.temp_path));
   if (int err = HostReplace(p, out))
-    return Discard(out, DosErrorFor(err, FileOp::kClose, out.target_path));
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.target_path));
   UnregisterPending(out.pending_slot);
-  Reset(out);
+  ResetOutput(out);
   return 0;
 }
 
-void AbandonOutput(OutputFile& out) { Discard(out, 0); }
+void AbandonOutput(OutputFile& out) { DiscardOutput(out, 0); }

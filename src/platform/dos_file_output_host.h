@@ -70,10 +70,10 @@ inline constexpr char kTempEnd[] = ".tmp";
 // the same file does.
 bool IsStaleTemporary(std::string_view name, std::string_view base);
 
-void Reset(OutputFile& out);
+void ResetOutput(OutputFile& out);
 // Closes and removes the temporary file after a failure; the code is
 // passed through.
-int Discard(OutputFile& out, int code);
+int DiscardOutput(OutputFile& out, int code);
 
 // The host's half.  Host errors are errno values or Windows error numbers.
 extern const int kHostBadHandle;        // a handle that is not open

@@ -128,7 +128,7 @@ int OpenDeviceInPlace(WalkedName& walked, OutputFile& out) {
 }  // namespace
 
 int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
-  Reset(out);
+  ResetOutput(out);
   // Links on the way and at the end obey the link rule; an allowed link at
   // the end stays a link (a dangling one names the file it would point to).
   WalkedName walked;

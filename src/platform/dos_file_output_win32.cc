@@ -128,7 +128,7 @@ std::string ResolveLinks(const std::string& path, DWORD attrs) {
 }  // namespace
 
 int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
-  Reset(out);
+  ResetOutput(out);
   std::string host = HostPath(dos_name);
   std::string target = ResolveLinks(host, GetFileAttributesA(host.c_str()));
   std::string dir = DirectoryPart(target);
