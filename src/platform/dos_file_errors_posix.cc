@@ -83,6 +83,7 @@ bool ParentDirectoryExists(const std::string& host_path) {
 
 int DosErrorFor(int host_errno, FileOp op, const std::string& host_path) {
   int dos = DosNumberFor(host_errno, op);
-  if (dos == kByParent) return ParentDirectoryExists(host_path) ? kDosFileNotFound : kDosPathNotFound;
+  if (dos == kByParent)
+    return ParentDirectoryExists(host_path) ? kDosFileNotFound : kDosPathNotFound;
   return dos;
 }

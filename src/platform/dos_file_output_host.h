@@ -25,14 +25,13 @@ struct PendingOutput {
   char temp[kPendingNameRoom];
 };
 
-// What the new file keeps of the one it replaces: owner, group and
-// permission bits on a POSIX host; hidden, system and archive marks
-// (in mode) on Windows.
+// What the new file keeps of the one it replaces.
 struct KeptMarks {
   bool replacing = false;
-  std::uint32_t owner = 0;
+  std::uint32_t owner = 0;       // POSIX: the owner and group, where allowed,
   std::uint32_t group = 0;
-  std::uint32_t mode = 0;
+  std::uint32_t mode = 0;        // and the permission bits
+  std::uint32_t attributes = 0;  // Windows: the hidden, system and archive marks
 };
 
 // Where a temporary file is made: the target's folder (its handle, if the

@@ -159,7 +159,7 @@ int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   place.folder = HostHandleOf(walked.dir_fd);
   place.folder_path = walked.dir_path;
   place.target_name = walked.name;
-  if (replacing) place.marks = KeptMarks{true, st.st_uid, st.st_gid, st.st_mode};
+  if (replacing) place.marks = KeptMarks{true, st.st_uid, st.st_gid, st.st_mode, 0};
   int code = CreateTemporary(place, out);
   if (code == 0) walked.dir_fd = -1;  // the pending entry holds it now
   CloseWalked(walked);

@@ -55,8 +55,8 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
 
 int HostCreateTemporary(const TempPlace& place, const std::string&, const std::string& path,
                         HostHandle& file) {
-  DWORD attrs = place.marks.replacing && place.marks.mode != 0 ? place.marks.mode
-                                                                : FILE_ATTRIBUTE_NORMAL;
+  const KeptMarks& marks = place.marks;
+  DWORD attrs = marks.replacing && marks.attributes != 0 ? marks.attributes : FILE_ATTRIBUTE_NORMAL;
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attrs, nullptr);
   if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   file = HostHandleOf(h);
@@ -176,8 +176,8 @@ int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
   place.target_name = base;
   if (replacing) {
     place.marks.replacing = true;
-    place.marks.mode = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    place.marks.attributes = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   }
   return CreateTemporary(place, out);
 }
