@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 
@@ -173,7 +174,7 @@ void LoadExclusionFile(ExclusionList& list) {
   auto add = [&list](std::string_view line) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
-      if (!list.texts.insert(text)) RunError(203, FileStep::kMemory);
+      if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
     });
   };
   ExclusionScan scan;

@@ -1,5 +1,6 @@
 #include "bbsdata/system_rec.h"
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
 #include "platform/run_error.h"
@@ -21,7 +22,7 @@ int ReadSystemRec(const std::string& sys_path, SystemRec& system) {
     RunError(code, FileStep::kSystemRead);
   if (got < kSystemRecSize) {
     NoteDamagedRecord(file.dos_name, 0);
-    RunError(100, FileStep::kSystemRead);
+    RunError(kDosDamagedRecord, FileStep::kSystemRead);
   }
   if (int code = CloseFile(file)) RunError(code, FileStep::kSystemClose);
   return 0;

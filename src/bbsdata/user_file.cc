@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dos_error.h"
 #include "platform/file_failure.h"
 #include "platform/run_error.h"
 
@@ -21,7 +22,7 @@ std::uint8_t* BufferBytes(UserFile& users) { return users.buffer[0].bytes; }
 // message gives the byte at which that record starts.
 [[noreturn]] void CutRecord(UserFile& users) {
   NoteDamagedRecord(users.file.dos_name, users.file.position - (users.filled - users.next));
-  RunError(100, FileStep::kUsersRead);
+  RunError(kDosDamagedRecord, FileStep::kUsersRead);
 }
 
 // Moves the bytes not yet handed out (less than one record) to the start

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
 #include "platform/run_error.h"
@@ -56,7 +57,7 @@ bool LoadConfig(ConfigRec& config) {
     RunError(code, FileStep::kConfigRead);
   if (got < sizeof read) {
     NoteDamagedRecord(file.dos_name, 0);
-    RunError(100, FileStep::kConfigRead);
+    RunError(kDosDamagedRecord, FileStep::kConfigRead);
   }
   if (int code = CloseFile(file)) RunError(code, FileStep::kConfigClose);
   std::memcpy(&config, &read, sizeof read);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Joins a directory text and a fixed name with nothing between them and
 // keeps the first 79 characters, as every composed DOS file name is used.
 std::string ComposeName(std::string_view dir, std::string_view name);
@@ -21,10 +23,9 @@ std::string ComposeName(std::string_view dir, std::string_view name);
 // case it was written in.
 std::string HostPath(std::string_view dos_name);
 
-// "File not found": the one failure of a guarded open that takes its absent
-// path (a first run, no exclusions, a template skipped).  Any other failure
-// of those opens is fatal with its number.
-inline constexpr int kDosFileNotFound = 2;
+// kDosFileNotFound is the one failure of a guarded open that takes its
+// absent path (a first run, no exclusions, a template skipped).  Any other
+// failure of those opens is fatal with its number.
 
 // The operations whose errors are told apart (EIO differs for reads and writes).
 enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelete };
@@ -36,9 +37,17 @@ int DosErrorFor(int host_errno, FileOp op, const std::string& host_path);
 // The longest composed DOS name and its terminating 0.
 constexpr std::size_t kDosNameRoom = 80;
 
+// An open file as the host knows it (a POSIX descriptor, a Windows
+// HANDLE); only the host files interpret the value.
+struct HostHandle {
+  std::intptr_t value = -1;  // -1: no file
+};
+
+inline bool IsOpen(HostHandle handle) { return handle.value != -1; }
+
 // An open file for reading.
 struct DosFile {
-  int fd = -1;
+  HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
   std::uint64_t position = 0;        // bytes read so far
 };
@@ -81,7 +90,7 @@ int DeleteFile(std::string_view dos_name);
 // was.  Temporary names hold an unpredictable part, and stale ones of runs
 // that are gone are removed beside the file replaced.
 struct OutputFile {
-  int fd = -1;
+  HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was created, for messages
   std::string target_path;  // host path that is replaced
   std::string temp_path;    // host path of the temporary file

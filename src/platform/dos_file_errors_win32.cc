@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskFull = 101;
-constexpr int kDriveNotReady = 152;
-constexpr int kWriteFault = 160;
-constexpr int kReadFault = 161;
-constexpr int kGeneralFailure = 162;
 // The last of the DOS extended error numbers; later ones are Windows'.
 constexpr DWORD kLastDosError = 88;
 
@@ -27,29 +20,29 @@ int DosErrorFor(int host_errno, FileOp op, const std::string&) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_NOT_ENOUGH_QUOTA:
       // A close completes the writes before it, as on a write.
-      return (op == FileOp::kWrite || op == FileOp::kClose) ? kDiskFull : kGeneralFailure;
+      return (op == FileOp::kWrite || op == FileOp::kClose) ? kDosDiskFull : kDosGeneralFailure;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
     case ERROR_FILENAME_EXCED_RANGE:
-      return kPathNotFound;
+      return kDosPathNotFound;
     case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_CANT_ACCESS_FILE:
     case ERROR_CANT_RESOLVE_FILENAME:
-      return kAccessDenied;
+      return kDosAccessDenied;
     case ERROR_IO_DEVICE:
-      return ChangesTheDisk(op) ? kWriteFault : kReadFault;
+      return ChangesTheDisk(op) ? kDosWriteFault : kDosReadFault;
     case ERROR_NO_MEDIA_IN_DRIVE:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_UNRECOGNIZED_MEDIA:
-      return kDriveNotReady;
+      return kDosDriveNotReady;
     default:
       break;
   }
   // The critical errors 19 (write protect) to 31 (general failure) are
   // reported as 150 to 162, as a DOS program reports them.
   if (err >= ERROR_WRITE_PROTECT && err <= ERROR_GEN_FAILURE)
-    return static_cast<int>(err) + 131;
+    return static_cast<int>(err - ERROR_WRITE_PROTECT) + kDosWriteProtected;
   if (err >= 1 && err <= kLastDosError) return static_cast<int>(err);
-  return kGeneralFailure;
+  return kDosGeneralFailure;
 }

@@ -1,5 +1,6 @@
-// The host's half of the DOS file services (dos_file_posix.cc,
-// dos_file_output_posix.cc and their Windows twins).  The calls of
+// The file steps below the DOS file services (dos_file_posix.cc,
+// dos_file_output_posix.cc and their Windows twins; the commit of an
+// output is the same on every host, in dos_file_output.cc).  The calls of
 // dos_file.h wrap them: they keep each file's DOS name and offset and
 // record a failed call for the fatal exit's message.
 #pragma once

@@ -38,7 +38,7 @@ TEST_F(OutputTest, TargetReplacedOnlyOnCommit) {
   ASSERT_EQ(CommitOutput(out), 0);
   EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "new bulletin");
   EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
-  EXPECT_EQ(out.fd, -1);
+  EXPECT_FALSE(IsOpen(out.handle));
 }
 
 TEST_F(OutputTest, TemporaryNamesHoldAnUnpredictablePart) {
@@ -136,7 +136,7 @@ TEST_F(OutputTest, CreateFailuresGiveDosNumbers) {
   for (const Case& c : cases) {
     OutputFile out;
     EXPECT_EQ(CreateOutput(c.dos, out), c.code) << c.dos;
-    EXPECT_EQ(out.fd, -1);
+    EXPECT_FALSE(IsOpen(out.handle));
   }
   EXPECT_EQ(Entries("sub"), std::vector<std::string>{"file"});
 }
@@ -184,7 +184,7 @@ TEST_F(OutputTest, FifoSocketOrFolderIsRefusedAndLeftAlone) {
   OutputFile out;
   EXPECT_EQ(CreateOutput("TOPCALL.ASC", out), 5);
   EXPECT_EQ(CreateOutput("TOPPOST.ASC", out), 5);
-  EXPECT_EQ(out.fd, -1);
+  EXPECT_FALSE(IsOpen(out.handle));
   char buf[16];
   EXPECT_EQ(::read(reader, buf, sizeof buf), 0);
   ::close(reader);

@@ -228,4 +228,19 @@ void CloseWalked(WalkedName& walked) {
   walked = WalkedName();
 }
 
+int OpenWalked(const WalkedName& walked, int flags) {
+  int fd = ::openat(walked.dir_fd, walked.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ELOOP) errno = EACCES;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_dev != walked.st.st_dev || st.st_ino != walked.st.st_ino) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
 char HostSeparator() { return '/'; }

@@ -9,12 +9,9 @@
 #include "platform/ctrl_break.h"
 #include "platform/dos_file_host.h"
 #include "platform/dos_file_walk_posix.h"
+#include "platform/posix_handle.h"
 
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Opens an existing file for reading.  The name is walked with the link
 // rule, and only a plain file or a character device is opened: a
@@ -35,25 +32,17 @@ int OpenExisting(std::string_view dos_name, DosFile& file) {
     CloseWalked(walked);
     return DosErrorFor(EACCES, FileOp::kOpen, std::string());
   }
-  // O_NOFOLLOW and the same inode: the name walked is the file opened.
-  int fd = ::openat(walked.dir_fd, walked.name.c_str(),
-                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  int fd = OpenWalked(walked, O_RDONLY | O_NONBLOCK);
   int err = errno;
-  struct stat st;
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !SameFile(st, walked.st))) {
-    ::close(fd);
-    fd = -1;
-    err = EACCES;
-  }
   CloseWalked(walked);
-  if (fd < 0) return DosErrorFor(err == ELOOP ? EACCES : err, FileOp::kOpen, std::string());
+  if (fd < 0) return DosErrorFor(err, FileOp::kOpen, std::string());
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     err = errno;
     ::close(fd);
     return DosErrorFor(err, FileOp::kOpen, std::string());
   }
-  file.fd = fd;
+  file.handle = HostHandleOf(fd);
   return 0;
 }
 
@@ -76,7 +65,7 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = ::read(file.fd, bytes + got, count - got);
+    ssize_t n = ::read(FdOf(file.handle), bytes + got, count - got);
     int err = errno;
     TakePendingBreak();
     if (n < 0) {
@@ -91,7 +80,7 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
 
 std::uint64_t OpenFileSize(const DosFile& file) {
   struct stat st;
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  if (::fstat(FdOf(file.handle), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -112,8 +101,8 @@ int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_
 }
 
 int HostCloseFile(DosFile& file) {
-  int fd = file.fd;
-  file.fd = -1;
+  int fd = FdOf(file.handle);
+  file.handle = HostHandle{};
   if (fd < 0) return DosErrorFor(EBADF, FileOp::kClose, std::string());
   // On Linux the descriptor is gone even when close reports EINTR.
   if (::close(fd) != 0 && errno != EINTR) return DosErrorFor(errno, FileOp::kClose, std::string());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
+#include "platform/posix_handle.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,9 +35,9 @@ TEST_F(DosFileTest, OpenFailuresGiveDosNumbers) {
   for (const Case& c : cases) {
     DosFile f;
     EXPECT_EQ(OpenRecordFile(c.dos, f), c.code) << c.dos;
-    EXPECT_EQ(f.fd, -1);
+    EXPECT_FALSE(IsOpen(f.handle));
     EXPECT_EQ(OpenTextFile(c.dos, f), c.code) << c.dos;
-    EXPECT_EQ(f.fd, -1);
+    EXPECT_FALSE(IsOpen(f.handle));
   }
 }
 
@@ -44,10 +45,10 @@ TEST_F(DosFileTest, RecordFileOpensForReadingOnlyAndBlocking) {
   dir_.Write("quorva.dat", "abc");
   DosFile f;
   ASSERT_EQ(OpenRecordFile("QUORVA.DAT", f), 0);
-  int mode = ::fcntl(f.fd, F_GETFL);
+  int mode = ::fcntl(FdOf(f.handle), F_GETFL);
   EXPECT_EQ(mode & O_ACCMODE, O_RDONLY);
   EXPECT_EQ(mode & O_NONBLOCK, 0);  // opened without waiting, then cleared
-  EXPECT_NE(::fcntl(f.fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_NE(::fcntl(FdOf(f.handle), F_GETFD) & FD_CLOEXEC, 0);
   EXPECT_EQ(CloseFile(f), 0);
   EXPECT_EQ(dir_.Read("quorva.dat"), "abc");  // not emptied
 }
@@ -92,7 +93,7 @@ TEST_F(DosFileTest, ReadsAtAnOffsetLeavingThePositionAlone) {
 
 TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
   DosFile f;
-  f.fd = 1000;  // not open
+  f.handle = HostHandleOf(1000);  // not open
   char buf[4];
   std::size_t got = 0;
   EXPECT_EQ(ReadFile(f, buf, 4, got), 162);

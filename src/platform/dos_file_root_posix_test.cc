@@ -51,7 +51,7 @@ TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
 
   OutputFile out;
   EXPECT_EQ(CreateOutput("ZARN_TOP.CFG", out), 5);
-  EXPECT_EQ(out.fd, -1);
+  EXPECT_FALSE(IsOpen(out.handle));
   EXPECT_EQ(DeleteFile("ZARN_TOP.CFG"), 5);
   Chattr("-i", "USERS.DAT");
   Chattr("-i", "ZARN_TOP.CFG");

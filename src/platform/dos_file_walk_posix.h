@@ -35,5 +35,10 @@ enum class LastLink { kFollow, kKeep };
 // too many links.  A missing last component is no error (fd stays -1).
 int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked);
 
+// Opens the object the walk reached, and only that object: O_NOFOLLOW and
+// the same inode, so a name swapped since the walk is refused with EACCES,
+// and so is a link put in its place.  The descriptor, or -1 with errno set.
+int OpenWalked(const WalkedName& walked, int flags);
+
 // Closes the descriptors of a walk.
 void CloseWalked(WalkedName& walked);

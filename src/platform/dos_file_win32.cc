@@ -24,12 +24,7 @@ int OpenExisting(std::string_view dos_name, DosFile& file) {
     CloseHandle(h);
     return DosErrorFor(ERROR_ACCESS_DENIED, FileOp::kOpen, path);
   }
-  int fd = FdOf(h);
-  if (fd < 0) {
-    CloseHandle(h);
-    return DosErrorFor(ERROR_TOO_MANY_OPEN_FILES, FileOp::kOpen, path);
-  }
-  file.fd = fd;
+  file.handle = HostHandleOf(h);
   return 0;
 }
 
@@ -49,7 +44,7 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
     std::size_t left = count - got;
     DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD n = 0;
-    BOOL ok = ::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, nullptr);
+    BOOL ok = ::ReadFile(HandleOf(file.handle), bytes + got, chunk, &n, nullptr);
     DWORD err = ok ? 0 : GetLastError();
     TakePendingBreak();
     if (!ok) {
@@ -64,7 +59,7 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
 }
 
 std::uint64_t OpenFileSize(const DosFile& file) {
-  HANDLE h = HandleOf(file.fd);
+  HANDLE h = HandleOf(file.handle);
   LARGE_INTEGER size;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart < 0) return 0;
   return static_cast<std::uint64_t>(size.QuadPart);
@@ -95,10 +90,10 @@ int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_
 }
 
 int HostCloseFile(DosFile& file) {
-  int fd = file.fd;
-  file.fd = -1;
-  if (fd < 0) return DosErrorFor(ERROR_INVALID_HANDLE, FileOp::kClose, std::string());
-  if (!CloseHandle(HandleOf(fd))) return LastError(FileOp::kClose);
+  HostHandle handle = file.handle;
+  file.handle = HostHandle{};
+  if (!IsOpen(handle)) return DosErrorFor(ERROR_INVALID_HANDLE, FileOp::kClose, std::string());
+  if (!CloseHandle(HandleOf(handle))) return LastError(FileOp::kClose);
   return 0;
 }
 

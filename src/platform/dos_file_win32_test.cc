@@ -63,7 +63,7 @@ TEST_F(WindowsFiles, OpenErrorsAreDosNumbers) {
   EXPECT_EQ(OpenRecordFile(Dos("SUB\\MISSING.DAT"), file), 2);
   EXPECT_EQ(OpenRecordFile(Dos("NODIR\\USERS.DAT"), file), 3);
   EXPECT_EQ(OpenTextFile(Dos("SUB"), file), 5);
-  EXPECT_EQ(file.fd, -1);
+  EXPECT_FALSE(IsOpen(file.handle));
   // Names are case-blind, as on DOS.
   ASSERT_EQ(OpenTextFile(Dos("sub\\users.dat"), file), 0);
   EXPECT_EQ(CloseFile(file), 0);

@@ -13,7 +13,7 @@ struct FileFailure {
   bool set = false;
   int code = 0;
   const char* verb = "";
-  char dos_name[80] = {};
+  char dos_name[kDosNameRoom] = {};
   char host_path[kHostPathRoom] = {};
   bool damaged = false;
   std::uint64_t record_start = 0;
@@ -29,31 +29,31 @@ struct ReasonRow {
 // DOS's own names for its error numbers, and those of the run-time library
 // for 100 and above.
 constexpr ReasonRow kReasons[] = {
-    {2, "file not found"},
-    {3, "path not found"},
-    {4, "too many open files"},
-    {5, "access denied"},
-    {6, "invalid handle"},
-    {12, "invalid access mode"},
-    {15, "invalid drive"},
-    {32, "sharing violation"},
-    {33, "lock violation"},
-    {100, "damaged record"},
-    {101, "disk full"},
-    {150, "disk write-protected"},
-    {151, "unknown unit"},
-    {152, "drive not ready"},
-    {153, "unknown command"},
-    {154, "data error"},
-    {155, "bad request length"},
-    {156, "seek error"},
-    {157, "unknown media type"},
-    {158, "sector not found"},
-    {159, "printer out of paper"},
-    {160, "write fault"},
-    {161, "read fault"},
-    {162, "general failure"},
-    {203, "out of memory"},
+    {kDosFileNotFound, "file not found"},
+    {kDosPathNotFound, "path not found"},
+    {kDosTooManyOpenFiles, "too many open files"},
+    {kDosAccessDenied, "access denied"},
+    {kDosInvalidHandle, "invalid handle"},
+    {kDosInvalidAccessMode, "invalid access mode"},
+    {kDosInvalidDrive, "invalid drive"},
+    {kDosSharingViolation, "sharing violation"},
+    {kDosLockViolation, "lock violation"},
+    {kDosDamagedRecord, "damaged record"},
+    {kDosDiskFull, "disk full"},
+    {kDosWriteProtected, "disk write-protected"},
+    {kDosUnknownUnit, "unknown unit"},
+    {kDosDriveNotReady, "drive not ready"},
+    {kDosUnknownCommand, "unknown command"},
+    {kDosDataError, "data error"},
+    {kDosBadRequestLength, "bad request length"},
+    {kDosSeekError, "seek error"},
+    {kDosUnknownMedia, "unknown media type"},
+    {kDosSectorNotFound, "sector not found"},
+    {kDosPrinterOutOfPaper, "printer out of paper"},
+    {kDosWriteFault, "write fault"},
+    {kDosReadFault, "read fault"},
+    {kDosGeneralFailure, "general failure"},
+    {kDosOutOfMemory, "out of memory"},
 };
 
 // Appends text to buf at n without passing size - 1.
@@ -102,7 +102,7 @@ int NoteFileFailure(const char* verb, std::string_view dos_name, int code) {
 }
 
 void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start) {
-  Record("read", dos_name, 100);
+  Record("read", dos_name, kDosDamagedRecord);
   g_failure.damaged = true;
   g_failure.record_start = record_start;
 }

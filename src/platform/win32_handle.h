@@ -1,8 +1,10 @@
-// Windows handles kept in the int fields of DosFile and OutputFile.  A
-// kernel handle has 32 significant bits (Windows keeps them so for 32-bit
-// code), so HandleToLong and LongToHandle carry it without loss; -1 stays
-// "no file".
+// Windows handles kept in the HostHandle of DosFile and OutputFile: the
+// value is the HANDLE itself, so INVALID_HANDLE_VALUE is "no file".
 #pragma once
+
+#include <cstdint>
+
+#include "platform/dos_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,12 +16,10 @@
 // windows.h names DeleteFileA so; the DOS file services use the name.
 #undef DeleteFile
 
-inline HANDLE HandleOf(int fd) { return LongToHandle(fd); }
+inline HANDLE HandleOf(HostHandle handle) { return reinterpret_cast<HANDLE>(handle.value); }
 
-// -1 when the handle does not fit a non-negative int.
-inline int FdOf(HANDLE handle) {
-  long value = HandleToLong(handle);
-  return value < 0 ? -1 : static_cast<int>(value);
+inline HostHandle HostHandleOf(HANDLE handle) {
+  return HostHandle{reinterpret_cast<std::intptr_t>(handle)};
 }
 
 // The names in the DOS files are OEM bytes (code page 437 on a US system),

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "platform/dos_error.h"
 #include "platform/exit_hooks.h"
 #include "platform/run_error.h"
 #include "platform/standard_streams.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kReserveBytes = 64 * 1024;
 void OnHeapOverflow() {
   delete[] g_reserve;
   g_reserve = nullptr;
-  RunError(203, FileStep::kMemory);
+  RunError(kDosOutOfMemory, FileStep::kMemory);
 }
 
 }  // namespace

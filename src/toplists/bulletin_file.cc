@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 #include "toplists/template_codes.h"

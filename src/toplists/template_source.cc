@@ -9,7 +9,7 @@ constexpr std::size_t kTemplateBufferSize = 1024;
 void Refill(TemplateSource& source) {
   source.buffer.clear();
   source.pos = 0;
-  if (source.file.fd < 0) {
+  if (source.in_memory) {
     source.physical_end = true;
     return;
   }
@@ -32,12 +32,13 @@ int OpenTemplate(std::string_view dos_name, TemplateSource& source) {
 }
 
 void CloseTemplate(TemplateSource& source) {
-  if (source.file.fd < 0) return;
+  if (source.in_memory || !IsOpen(source.file.handle)) return;
   if (int code = CloseFile(source.file)) RunError(code, FileStep::kTemplateClose);
 }
 
 TemplateSource MemoryTemplate(std::string_view bytes) {
   TemplateSource source;
+  source.in_memory = true;
   source.buffer.assign(bytes);
   return source;
 }

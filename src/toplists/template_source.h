@@ -9,7 +9,8 @@
 #include "platform/dos_file.h"
 
 struct TemplateSource {
-  DosFile file;        // fd -1: every byte is already in buffer
+  DosFile file;
+  bool in_memory = false;  // every byte is already in buffer, no file
   std::string buffer;  // bytes read and not yet consumed start at pos
   std::size_t pos = 0;
   bool physical_end = false;

@@ -1,0 +1,194 @@
+// Written files, the half that is the same on every host: the bytes go to
+// a temporary file beside the target, which replaces it only when
+// complete, so a failure part-way (full disk, run-time error, signal,
+// Ctrl-Break) leaves the old file whole.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/ctrl_break.h"
+#include "platform/dos_file_host.h"
+#include "platform/dos_file_output_host.h"
+#include "platform/exit_hooks.h"
+
+namespace {
+
+constexpr int kMaxPendingOutputs = 8;
+PendingOutput g_pending[kMaxPendingOutputs] = {};
+bool g_hook_added = false;
+
+void RemovePendingOutputs() {
+  for (PendingOutput& p : g_pending) {
+    if (!p.active) continue;
+    HostRemovePending(p);
+    p.active = 0;
+  }
+}
+
+PendingOutput* PendingAt(int slot) {
+  if (slot < 0 || slot >= kMaxPendingOutputs || !g_pending[slot].active) return nullptr;
+  return &g_pending[slot];
+}
+
+// A free entry holding temp (it takes over folder), or -1 with the host
+// error in err and folder still the caller's.
+int RegisterPending(HostHandle folder, std::size_t folder_length, const std::string& temp,
+                    int& err) {
+  if (temp.size() >= kPendingNameRoom) {
+    err = kHostNameTooLong;
+    return -1;
+  }
+  for (int i = 0; i < kMaxPendingOutputs; ++i) {
+    PendingOutput& p = g_pending[i];
+    if (p.active) continue;
+    p.folder = folder;
+    p.file = HostHandle{};
+    p.folder_length = folder_length;
+    std::memcpy(p.temp, temp.c_str(), temp.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    p.active = 1;
+    if (!g_hook_added) {
+      g_hook_added = true;
+      AddExitHook(RemovePendingOutputs);
+    }
+    return i;
+  }
+  err = kHostTooManyOpen;  // as many outputs open as there are entries
+  return -1;
+}
+
+// Frees the entry; its folder handle is closed unless the caller keeps it.
+void UnregisterPending(int slot, bool close_folder = true) {
+  PendingOutput* p = PendingAt(slot);
+  if (p == nullptr) return;
+  p->active = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (close_folder && IsOpen(p->folder)) HostClose(p->folder);
+}
+
+constexpr std::size_t kTempBaseLimit = 200;
+constexpr char kTempMark[] = ".zarn";
+constexpr std::size_t kRandomDigits = 16;
+
+bool AllOf(std::string_view text, const char* set) {
+  return !text.empty() && text.find_first_not_of(set) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string TempBase(std::string_view target_name) {
+  return std::string(target_name.substr(0, kTempBaseLimit));
+}
+
+std::string TempHead(std::string_view base) {
+  std::string head = ".";
+  head.append(base);
+  head.append(kTempMark);
+  return head;
+}
+
+std::string TempName(std::string_view base, unsigned long pid, unsigned long long random_bits) {
+  char random[kRandomDigits + 1];
+  std::snprintf(random, sizeof random, "%016llx", random_bits);
+  return TempHead(base) + std::to_string(pid) + "-" + random + kTempEnd;
+}
+
+unsigned long TempNamePid(std::string_view name, std::string_view base) {
+  const std::string head = TempHead(base);
+  const std::size_t end_size = sizeof kTempEnd - 1;
+  if (name.size() <= head.size() + end_size || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - end_size) != kTempEnd)
+    return 0;
+  std::string_view middle = name.substr(head.size(), name.size() - head.size() - end_size);
+  std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos) return 0;
+  std::string_view pid_text = middle.substr(0, dash);
+  std::string_view tail = middle.substr(dash + 1);
+  bool random_form = tail.size() == kRandomDigits && AllOf(tail, "0123456789abcdef");
+  bool counted_form = tail.size() <= 10 && AllOf(tail, "0123456789") && tail[0] != '0';
+  if (!random_form && !counted_form) return 0;
+  if (pid_text.size() > 9 || !AllOf(pid_text, "0123456789") || pid_text[0] == '0') return 0;
+  unsigned long pid = 0;
+  for (char c : pid_text) pid = pid * 10 + static_cast<unsigned long>(c - '0');
+  return pid;
+}
+
+bool IsStaleTemporary(std::string_view name, std::string_view base) {
+  unsigned long pid = TempNamePid(name, base);
+  return pid != 0 && pid != HostProcessId() && HostProcessGone(pid);
+}
+
+void ResetOutput(OutputFile& out) {
+  out.handle = HostHandle{};
+  out.target_path.clear();
+  out.temp_path.clear();
+  out.pending_slot = -1;
+}
+
+int DiscardOutput(OutputFile& out, int code) {
+  PendingOutput* p = PendingAt(out.pending_slot);
+  // The hooks no longer close the file: it is closed here.
+  if (p != nullptr) p->file = HostHandle{};
+  if (IsOpen(out.handle)) HostClose(out.handle);
+  if (p != nullptr) HostRemovePending(*p);
+  UnregisterPending(out.pending_slot);
+  ResetOutput(out);
+  return code;
+}
+
+int CreateTemporary(const TempPlace& place, OutputFile& out) {
+  const std::string base = TempBase(place.target_name);
+  HostRemoveStaleTemporaries(place, base);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = TempName(base, HostProcessId(), HostRandomBits());
+    const std::string path = place.folder_path + name;
+    int err = 0;
+    const std::string& pending_name = IsOpen(place.folder) ? name : path;
+    int slot = RegisterPending(place.folder, place.folder_path.size(), pending_name, err);
+    if (slot < 0) return DosErrorFor(err, FileOp::kCreate, path);
+    HostHandle file;
+    err = HostCreateTemporary(place, name, path, file);
+    if (err != 0) {
+      UnregisterPending(slot, false);
+      if (HostNameTaken(err)) continue;
+      return DosErrorFor(err, FileOp::kCreate, path);
+    }
+    g_pending[slot].file = file;
+    out.handle = file;
+    out.target_path = place.folder_path + place.target_name;
+    out.temp_path = path;
+    out.pending_slot = slot;
+    return 0;
+  }
+  return DosErrorFor(kHostNameTaken, FileOp::kCreate, place.folder_path + place.target_name);
+}
+
+int HostCommitOutput(OutputFile& out) {
+  // Nothing is put in place once a Ctrl-Break has come; the exit hooks
+  // remove the temporary file.
+  TakePendingBreak();
+  if (!IsOpen(out.handle)) return DosErrorFor(kHostBadHandle, FileOp::kClose, out.target_path);
+  if (out.temp_path.empty()) {  // a device, written in place
+    int err = HostClose(out.handle);
+    int code = err == 0 ? 0 : DosErrorFor(err, FileOp::kClose, out.target_path);
+    ResetOutput(out);
+    return code;
+  }
+  // The data reaches the disk before the name does, so a crash after the
+  // rename cannot leave an empty file in place of the old one.
+  if (int err = HostFlush(out.handle))
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kWrite, out.temp_path));
+  PendingOutput& p = g_pending[out.pending_slot];
+  HostHandle file = out.handle;
+  p.file = HostHandle{};
+  out.handle = HostHandle{};
+  if (int err = HostClose(file))
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.temp_path));
+  if (int err = HostReplace(p, out))
+    return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.target_path));
+  UnregisterPending(out.pending_slot);
+  ResetOutput(out);
+  return 0;
+}
+
+void AbandonOutput(OutputFile& out) { DiscardOutput(out, 0); }
