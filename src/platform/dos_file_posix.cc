@@ -58,16 +58,25 @@ int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
   return OpenExisting(dos_name, file);
 }
 
-// A Ctrl-Break ends the run within one read request: after each read, and
-// when it interrupts a read that waits (a slow device), which is then not
-// started again.
-int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Read requests until count bytes arrived or the end of the file: from the
+// file position, or from offset on when one is given (the position is then
+// left alone).  With take_break a Ctrl-Break ends the run within one read
+// request: after each read, and when it interrupts a read that waits (a
+// slow device), which is then not started again.  Positioned reads also
+// run on the user scan's helper threads, which leave breaks to the main
+// thread (they never see the signal, so no read of theirs is interrupted).
+int ReadRequests(int fd, void* buffer, std::size_t count, const std::uint64_t* offset,
+                 bool take_break, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = ::read(FdOf(file.handle), bytes + got, count - got);
+    ssize_t n = offset == nullptr
+                    ? ::read(fd, bytes + got, count - got)
+                    : ::pread(fd, bytes + got, count - got, static_cast<off_t>(*offset + got));
     int err = errno;
-    TakePendingBreak();
+    if (take_break) TakePendingBreak();
     if (n < 0) {
       if (err == EINTR) continue;
       return DosErrorFor(err, FileOp::kRead, std::string());
@@ -78,26 +87,21 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
   return 0;
 }
 
+}  // namespace
+
+int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+  return ReadRequests(FdOf(file.handle), buffer, count, nullptr, true, got);
+}
+
+int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                   std::size_t& got) {
+  return ReadRequests(FdOf(file.handle), buffer, count, &offset, false, got);
+}
+
 std::uint64_t OpenFileSize(const DosFile& file) {
   struct stat st;
   if (::fstat(FdOf(file.handle), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
-}
-
-int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
-               std::size_t& got) {
-  got = 0;
-  char* bytes = static_cast<char*>(buffer);
-  while (got < count) {
-    ssize_t n = ::pread(file.fd, bytes + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFor(errno, FileOp::kRead, std::string());
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 int HostCloseFile(DosFile& file) {

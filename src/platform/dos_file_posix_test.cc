@@ -87,7 +87,7 @@ TEST_F(DosFileTest, ReadsAtAnOffsetLeavingThePositionAlone) {
   ASSERT_EQ(ReadFile(f, buf, 3, got), 0);  // still at the start
   EXPECT_EQ(std::string(buf, got), "012");
   EXPECT_EQ(CloseFile(f), 0);
-  f.fd = 1000;  // not open
+  f.handle = HostHandleOf(1000);  // not open
   EXPECT_EQ(ReadFileAt(f, 0, buf, 4, got), 162);
 }
 

@@ -79,7 +79,7 @@ int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_
     at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     DWORD n = 0;
-    if (!::ReadFile(HandleOf(file.fd), bytes + got, chunk, &n, &at)) {
+    if (!::ReadFile(HandleOf(file.handle), bytes + got, chunk, &n, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return LastError(FileOp::kRead);
     }
