@@ -24,6 +24,7 @@
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
+#include "support/user_record_builder.h"
 
 namespace {
 
@@ -335,26 +336,12 @@ std::vector<SampleUser> MakeUsers() {
   return users;
 }
 
-std::string UserRecordBytes(const SampleUser& u) {
-  // The bytes the BBS keeps beyond the ranked fields stay zero here.
-  std::string rec(kUserRecSize, '\0');
-  std::string name = ToCp437(u.name), alt = ToCp437(u.alt_name);
-  auto put32 = [&rec](std::size_t at, std::int32_t v) {
-    auto x = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) rec[at + i] = static_cast<char>(x >> (8 * i));
-  };
-  rec[kUserFlagsOffset] = static_cast<char>(u.flags);
-  rec[kUserNameOffset] = static_cast<char>(name.size());
-  std::memcpy(&rec[kUserNameOffset + 1], name.data(), name.size());
-  rec[kUserAltNameOffset] = static_cast<char>(alt.size());
-  std::memcpy(&rec[kUserAltNameOffset + 1], alt.data(), alt.size());
-  put32(kCallsOffset, u.calls);
-  auto d = static_cast<std::uint16_t>(u.downloads);
-  rec[kDownloadsOffset] = static_cast<char>(d & 0xFF);
-  rec[kDownloadsOffset + 1] = static_cast<char>(d >> 8);
-  put32(kUploadsOffset, u.uploads);
-  put32(kPostsOffset, u.posts);
-  return rec;
+// The bytes the BBS keeps beyond the ranked fields stay zero here.
+std::string SampleUserBytes(const SampleUser& u) {
+  return UserRecord({.name = ToCp437(u.name), .calls = u.calls, .posts = u.posts,
+                     .uploads = u.uploads, .downloads = u.downloads, .flags = u.flags,
+                     .alt_name = ToCp437(u.alt_name)},
+                    '\0');
 }
 
 // ---------------------------------------------------------------- records
@@ -387,7 +374,7 @@ int main(int argc, char** argv) {
   WriteBytes(root / "ZARN_TOP.CFG", ConfigBytes());
   WriteBytes(root / "QUORVA" / "QUORVA.DAT", SystemBytes());
   std::string users;
-  for (const SampleUser& u : MakeUsers()) users += UserRecordBytes(u);
+  for (const SampleUser& u : MakeUsers()) users += SampleUserBytes(u);
   WriteBytes(root / "QUORVA" / "DATA" / "USERS.DAT", users);
   WriteBytes(root / "EXCLUDE.DAT", "sysop\r\n  deputy dan  \r\nTEST ACCOUNT\r\n");
 
