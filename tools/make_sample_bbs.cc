@@ -174,17 +174,29 @@ std::string AnsHeader(const ListLook& list) {
   });
 }
 
-std::string AnsMiddle() {
+// The ten rows of a middle template; row makes one from the place and the
+// digit its codes take (0 for place 10).
+template <typename Row>
+std::string TenRows(Row row) {
   std::vector<std::string> rows;
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = place == 10 ? "0" : std::to_string(place);
-    char rank[8];
-    std::snprintf(rank, sizeof rank, "%2d.", place);
-    const char* name_colour = place <= 3 ? "|15" : "|07";
-    rows.push_back("|09║  " + std::string(RankColour(place)) + rank + "  " + name_colour +
-                   "|U" + p + "  |10|N" + p + "  |13|P" + p + "%  |G" + p + "    |09║");
-  }
+  for (int place = 1; place <= 10; ++place)
+    rows.push_back(row(place, place == 10 ? std::string("0") : std::to_string(place)));
   return Lines(rows);
+}
+
+// The place right-aligned in width columns, a full stop after it.
+std::string Rank(int place, int width) {
+  char rank[8];
+  std::snprintf(rank, sizeof rank, "%*d.", width, place);
+  return rank;
+}
+
+std::string AnsMiddle() {
+  return TenRows([](int place, const std::string& p) {
+    const char* name_colour = place <= 3 ? "|15" : "|07";
+    return "|09║  " + std::string(RankColour(place)) + Rank(place, 2) + "  " + name_colour +
+           "|U" + p + "  |10|N" + p + "  |13|P" + p + "%  |G" + p + "    |09║";
+  });
 }
 
 std::string AnsFooter(const ListLook& list) {
@@ -212,16 +224,10 @@ std::string AscHeader(const ListLook& list) {
 }
 
 std::string AscMiddle() {
-  std::vector<std::string> rows;
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = place == 10 ? "0" : std::to_string(place);
-    char rank[8];
-    std::snprintf(rank, sizeof rank, "%3d.", place);
+  return TenRows([](int place, const std::string& p) {
     // A bar ends in its low colour: the row's text colour comes back after it.
-    rows.push_back(" " + std::string(rank) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p +
-                   "|07");
-  }
-  return Lines(rows);
+    return " " + Rank(place, 3) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p + "|07";
+  });
 }
 
 std::string AscFooter(const ListLook& list) {
