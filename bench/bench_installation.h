@@ -25,6 +25,7 @@
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
+#include "support/user_record_builder.h"
 
 namespace bench {
 
@@ -165,21 +166,10 @@ inline BenchUser MakeUser(const InstallationOptions& o, std::int64_t index) {
 inline void UserRecordBytes(const BenchUser& u, std::int64_t index, std::uint8_t* rec) {
   for (std::size_t i = 0; i < kUserRecSize; ++i)
     rec[i] = static_cast<std::uint8_t>((index + static_cast<std::int64_t>(i) * 7) & 0xFF);
-  auto put32 = [rec](std::size_t at, std::int32_t v) {
-    auto x = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) rec[at + i] = static_cast<std::uint8_t>(x >> (8 * i));
-  };
-  rec[kUserFlagsOffset] = u.flags;
-  rec[kUserNameOffset] = u.name_length_byte;
-  std::memcpy(rec + kUserNameOffset + 1, u.name.data(), u.name.size());
-  rec[kUserAltNameOffset] = static_cast<std::uint8_t>(u.alt_name.size());
-  std::memcpy(rec + kUserAltNameOffset + 1, u.alt_name.data(), u.alt_name.size());
-  put32(kCallsOffset, u.calls);
-  auto dl = static_cast<std::uint16_t>(u.downloads);
-  rec[kDownloadsOffset] = static_cast<std::uint8_t>(dl & 0xFF);
-  rec[kDownloadsOffset + 1] = static_cast<std::uint8_t>(dl >> 8);
-  put32(kUploadsOffset, u.uploads);
-  put32(kPostsOffset, u.posts);
+  PutUserFields({.name = u.name, .calls = u.calls, .posts = u.posts, .uploads = u.uploads,
+                 .downloads = u.downloads, .flags = u.flags, .alt_name = u.alt_name,
+                 .name_length_byte = u.name_length_byte},
+                rec);
 }
 
 // EXCLUDE.DAT: mostly names of generated users (real name or handle, in

@@ -44,6 +44,13 @@ struct PlantedCase {
     ASSERT_EQ(::symlink(target.c_str(), inst.dir.File(name).c_str()), 0) << name;
     ASSERT_TRUE(GiveLinkToNobody(inst.dir.File(name))) << name;
   }
+  // The installation's file replaced by nobody's link to a file elsewhere;
+  // link, when given, is the link's own name (a name found case-blind).
+  void LinkInsteadOf(const std::string& file, const std::string& target,
+                     const std::string& link = "") {
+    std::filesystem::remove(inst.dir.File(file));
+    PlantLink(elsewhere.File(target), link.empty() ? file : link);
+  }
 };
 
 // The run ended with the fatal line and code, and left the previous
@@ -64,22 +71,13 @@ TEST(FaultsLinks, AnotherUsersLinkIsNeverFollowed) {
   };
   const Case cases[] = {
       {"bulletin linked to a root-only file",
-       [](PlantedCase& c) {
-         std::filesystem::remove(c.inst.dir.File("TOPCALL.ASC"));
-         c.PlantLink(c.elsewhere.File("secret"), "TOPCALL.ASC");
-       },
+       [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "secret"); },
        5},
       {"bulletin as a dangling link to a file to be made",
-       [](PlantedCase& c) {
-         std::filesystem::remove(c.inst.dir.File("TOPCALL.ASC"));
-         c.PlantLink(c.elsewhere.File("authorized_keys"), "TOPCALL.ASC");
-       },
+       [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "authorized_keys"); },
        5},
       {"bulletin found case-blind as another user's link",
-       [](PlantedCase& c) {
-         std::filesystem::remove(c.inst.dir.File("TOPCALL.ASC"));
-         c.PlantLink(c.elsewhere.File("secret"), "topcall.asc");
-       },
+       [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "secret", "topcall.asc"); },
        5},
       {"bulletin folder linked elsewhere",
        [](PlantedCase& c) {
@@ -89,10 +87,7 @@ TEST(FaultsLinks, AnotherUsersLinkIsNeverFollowed) {
        },
        5},
       {"USERS.DAT linked to a root-only file",
-       [](PlantedCase& c) {
-         std::filesystem::remove(c.inst.dir.File("DATA/USERS.DAT"));
-         c.PlantLink(c.elsewhere.File("secret"), "DATA/USERS.DAT");
-       },
+       [](PlantedCase& c) { c.LinkInsteadOf("DATA/USERS.DAT", "secret"); },
        5},
   };
   for (const Case& k : cases) {
@@ -120,8 +115,7 @@ TEST(FaultsLinks, AnotherUsersTemplateLinkIsNotCopied) {
   // whole.
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give a link to another user";
   PlantedCase c;
-  std::filesystem::remove(c.inst.dir.File("TPL/CALL_HDR.ASC"));
-  c.PlantLink(c.elsewhere.File("secret"), "TPL/CALL_HDR.ASC");
+  c.LinkInsteadOf("TPL/CALL_HDR.ASC", "secret");
   ProgramResult r = RunKeepingBbsFiles(c.inst, {"-TOPCALL"});
   ExpectFatalAndBulletinsKept(r, 5, c);
   EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC").find("secret"), std::string::npos);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -12,15 +11,14 @@
 #include <vector>
 
 #include "faults_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
 // A pid that no process has: a child that has ended and been reaped.
 pid_t GonePid() {
-  pid_t pid = ::fork();
-  if (pid == 0) _exit(0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  pid_t pid = StartChild([] { return 0; });
+  WaitForChild(pid);
   return pid;
 }
 

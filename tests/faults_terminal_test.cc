@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "faults_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -57,15 +58,14 @@ class PtyRun {
     before_ = SttyG(slave_);
     int out[2];
     if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
+    pid_ = StartChild([&] {
       setsid();
       int tty = open(slave_.c_str(), O_RDWR);  // becomes the controlling terminal
-      if (tty < 0) _exit(120);
+      if (tty < 0) return 120;
       dup2(tty, 0);
       dup2(tty, 2);
       dup2(out[1], 1);
-      if (chdir(dir.c_str()) != 0) _exit(121);
+      if (chdir(dir.c_str()) != 0) return 121;
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       prefix.push_back(ZarnTopBinary());
@@ -74,8 +74,8 @@ class PtyRun {
       for (std::string& a : prefix) argv.push_back(a.data());
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());
-      _exit(122);
-    }
+      return 122;
+    });
     close(out[1]);
     out_ = out[0];
   }

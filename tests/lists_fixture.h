@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,42 +12,13 @@
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/user_record_builder.h"
 
-// Tests name only the fields they care about ({.name = "A", .calls = 1});
-// the others keep their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
-struct FixtureUser {
-  std::string name;
-  std::int32_t calls = 0;
-  std::int32_t posts = 0;
-  std::int32_t uploads = 0;
-  std::int16_t downloads = 0;
-  std::uint8_t flags = 0;
-  std::string alt_name;
-};
+using FixtureUser = UserRecordFields;
 
 // The 390 bytes of a user record; the bytes the lists do not read hold a
 // filler so that a reader that strays shows.
-inline std::string UserBytes(const FixtureUser& user) {
-  std::string rec(390, '\xA5');
-  auto put32 = [&rec](std::size_t at, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) rec[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  };
-  rec[0] = static_cast<char>(user.flags);
-  rec[1] = static_cast<char>(user.name.size());
-  std::memcpy(&rec[2], user.name.data(), user.name.size());
-  rec[32] = static_cast<char>(user.alt_name.size());
-  std::memcpy(&rec[33], user.alt_name.data(), user.alt_name.size());
-  put32(206, user.calls);
-  auto d = static_cast<std::uint16_t>(user.downloads);
-  rec[212] = static_cast<char>(d & 0xFF);
-  rec[213] = static_cast<char>(d >> 8);
-  put32(224, user.uploads);
-  put32(232, user.posts);
-  return rec;
-}
+inline std::string UserBytes(const FixtureUser& user) { return UserRecord(user, '\xA5'); }
 
 inline std::string UsersBytes(const std::vector<FixtureUser>& users) {
   std::string bytes;

@@ -219,6 +219,12 @@ class TmuxPane {
   std::string socket_;
 };
 
+// The prompt as the pane shows it (the trailing blank is no text there).
+const std::string kShownPrompt = kPrompt.substr(0, kPrompt.size() - 1);
+
+// Waits until the configuration screen asks for a command.
+bool WaitForPrompt(TmuxPane& pane) { return pane.WaitForRow(22, kShownPrompt); }
+
 ConfigRec SampleConfig() {
   ConfigRec c{};
   FillDefaults(c, "C:\\BBS\\TOP\\");
@@ -259,8 +265,7 @@ class ScreenInTmux : public testing::Test {
 
 TEST_F(ScreenInTmux, FirstRunShowsTheDefaultsThenTheCreatedLine) {
   TmuxPane pane(dir_.path(), ProgramCommand("-TOPCALL"));
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
 
   std::vector<std::string> rows = pane.Rows();
   EXPECT_EQ(rows[0], "ZARN_TOP v1.05 Configuration");
@@ -315,8 +320,7 @@ TEST_F(ScreenInTmux, ConfigSwitchShowsTheFileAndLeavesTheScreen) {
   config.BarLength = 15;
   dir_.Write(kConfigFileName, Bytes(config));
   TmuxPane pane(dir_.path(), ProgramCommand("-config"));
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
   EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
   EXPECT_EQ(pane.Row(4), "#. Path to template files  : C:\\BBS\\TOP\\");
   EXPECT_EQ(pane.Row(17), "7. Bar Graph Length          : 15");
@@ -338,8 +342,7 @@ TEST_F(ScreenInTmux, ConfigSwitchShowsTheFileAndLeavesTheScreen) {
 TEST_F(ScreenInTmux, EditsADirectoryAColourAndTheLengthThenPgDnSaves) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"));
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
 
   // The directory editor opens over the value, in dark grey on light grey.
   pane.Type("!");
@@ -399,8 +402,7 @@ TEST_F(ScreenInTmux, EditsADirectoryAColourAndTheLengthThenPgDnSaves) {
 TEST_F(ScreenInTmux, ControlBytesTypedIntoTheCharacterFields) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"));
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
 
   pane.Type("1");
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Attr(32, 11) == 0x78; }));
@@ -416,7 +418,7 @@ TEST_F(ScreenInTmux, ControlBytesTypedIntoTheCharacterFields) {
   EXPECT_EQ(pane.Row(7), "");
   EXPECT_EQ(pane.Row(8), "5. Bar Graph Lo Color (Fore) : 8");
   EXPECT_EQ(pane.Row(12), "Example Bar Graph:");
-  EXPECT_EQ(pane.Row(25), kPrompt.substr(0, kPrompt.size() - 1));
+  EXPECT_EQ(pane.Row(25), kShownPrompt);
 
   // The editor of item 4 still opens on row 14; an empty result keeps 10.
   pane.Type("4");
@@ -444,8 +446,7 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
     pane.Keys("Enter");
     pane.Type(Quote(ZarnTopBinary()) + " -CONFIG");
     pane.Keys("Enter");
-    ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-        << pane.History();
+    ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
     if (in_editor) {
       pane.Type("a");
       pane.Keys("BSpace");
@@ -491,8 +492,7 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
   pane.Type("stty -g > modes_before; " + Quote(ZarnTopBinary()) +
             "; echo status=$?; stty -g > modes_after");
   pane.Keys("Enter");
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
   pane.Type("q");
   ASSERT_TRUE(pane.WaitFor([&] {
     return pane.History().find("\nstatus=5") != std::string::npos;
@@ -516,13 +516,11 @@ TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
 TEST_F(ScreenInTmux, ResizeRepaintsTheScreenAlone) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"));
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
   const std::vector<std::string> full = pane.Rows();
 
   pane.Resize(60, 20);
-  ASSERT_TRUE(pane.WaitForRow(20, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(pane.WaitForRow(20, kShownPrompt)) << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(19), "Example Bar Graph:");
   EXPECT_TRUE(pane.WaitFor([&] { return pane.Cursor() == std::make_pair(25, 20); }));
@@ -566,8 +564,7 @@ TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
 TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
   dir_.Write(kConfigFileName, Bytes(SampleConfig()));
   TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 80, 24);
-  ASSERT_TRUE(pane.WaitForRow(22, kPrompt.substr(0, kPrompt.size() - 1)))
-      << pane.History();
+  ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(2), "");
   EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
@@ -582,7 +579,7 @@ TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
       << pane.History();
   pane.Resize(80, 25);
   ASSERT_TRUE(pane.WaitFor([&] {
-    return pane.Row(2).empty() && pane.Row(22) == kPrompt.substr(0, kPrompt.size() - 1);
+    return pane.Row(2).empty() && pane.Row(22) == kShownPrompt;
   })) << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
 

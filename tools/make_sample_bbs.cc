@@ -24,6 +24,7 @@
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
+#include "support/user_record_builder.h"
 
 namespace {
 
@@ -173,17 +174,29 @@ std::string AnsHeader(const ListLook& list) {
   });
 }
 
-std::string AnsMiddle() {
+// The ten rows of a middle template; row makes one from the place and the
+// digit its codes take (0 for place 10).
+template <typename Row>
+std::string TenRows(Row row) {
   std::vector<std::string> rows;
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = place == 10 ? "0" : std::to_string(place);
-    char rank[8];
-    std::snprintf(rank, sizeof rank, "%2d.", place);
-    const char* name_colour = place <= 3 ? "|15" : "|07";
-    rows.push_back("|09║  " + std::string(RankColour(place)) + rank + "  " + name_colour +
-                   "|U" + p + "  |10|N" + p + "  |13|P" + p + "%  |G" + p + "    |09║");
-  }
+  for (int place = 1; place <= 10; ++place)
+    rows.push_back(row(place, place == 10 ? std::string("0") : std::to_string(place)));
   return Lines(rows);
+}
+
+// The place right-aligned in width columns, a full stop after it.
+std::string Rank(int place, int width) {
+  char rank[8];
+  std::snprintf(rank, sizeof rank, "%*d.", width, place);
+  return rank;
+}
+
+std::string AnsMiddle() {
+  return TenRows([](int place, const std::string& p) {
+    const char* name_colour = place <= 3 ? "|15" : "|07";
+    return "|09║  " + std::string(RankColour(place)) + Rank(place, 2) + "  " + name_colour +
+           "|U" + p + "  |10|N" + p + "  |13|P" + p + "%  |G" + p + "    |09║";
+  });
 }
 
 std::string AnsFooter(const ListLook& list) {
@@ -211,16 +224,10 @@ std::string AscHeader(const ListLook& list) {
 }
 
 std::string AscMiddle() {
-  std::vector<std::string> rows;
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = place == 10 ? "0" : std::to_string(place);
-    char rank[8];
-    std::snprintf(rank, sizeof rank, "%3d.", place);
+  return TenRows([](int place, const std::string& p) {
     // A bar ends in its low colour: the row's text colour comes back after it.
-    rows.push_back(" " + std::string(rank) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p +
-                   "|07");
-  }
-  return Lines(rows);
+    return " " + Rank(place, 3) + "  |U" + p + "  |N" + p + "  |P" + p + "%  |G" + p + "|07";
+  });
 }
 
 std::string AscFooter(const ListLook& list) {
@@ -335,26 +342,12 @@ std::vector<SampleUser> MakeUsers() {
   return users;
 }
 
-std::string UserRecordBytes(const SampleUser& u) {
-  // The bytes the BBS keeps beyond the ranked fields stay zero here.
-  std::string rec(kUserRecSize, '\0');
-  std::string name = ToCp437(u.name), alt = ToCp437(u.alt_name);
-  auto put32 = [&rec](std::size_t at, std::int32_t v) {
-    auto x = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) rec[at + i] = static_cast<char>(x >> (8 * i));
-  };
-  rec[kUserFlagsOffset] = static_cast<char>(u.flags);
-  rec[kUserNameOffset] = static_cast<char>(name.size());
-  std::memcpy(&rec[kUserNameOffset + 1], name.data(), name.size());
-  rec[kUserAltNameOffset] = static_cast<char>(alt.size());
-  std::memcpy(&rec[kUserAltNameOffset + 1], alt.data(), alt.size());
-  put32(kCallsOffset, u.calls);
-  auto d = static_cast<std::uint16_t>(u.downloads);
-  rec[kDownloadsOffset] = static_cast<char>(d & 0xFF);
-  rec[kDownloadsOffset + 1] = static_cast<char>(d >> 8);
-  put32(kUploadsOffset, u.uploads);
-  put32(kPostsOffset, u.posts);
-  return rec;
+// The bytes the BBS keeps beyond the ranked fields stay zero here.
+std::string SampleUserBytes(const SampleUser& u) {
+  return UserRecord({.name = ToCp437(u.name), .calls = u.calls, .posts = u.posts,
+                     .uploads = u.uploads, .downloads = u.downloads, .flags = u.flags,
+                     .alt_name = ToCp437(u.alt_name)},
+                    '\0');
 }
 
 // ---------------------------------------------------------------- records
@@ -387,7 +380,7 @@ int main(int argc, char** argv) {
   WriteBytes(root / "ZARN_TOP.CFG", ConfigBytes());
   WriteBytes(root / "QUORVA" / "QUORVA.DAT", SystemBytes());
   std::string users;
-  for (const SampleUser& u : MakeUsers()) users += UserRecordBytes(u);
+  for (const SampleUser& u : MakeUsers()) users += SampleUserBytes(u);
   WriteBytes(root / "QUORVA" / "DATA" / "USERS.DAT", users);
   WriteBytes(root / "EXCLUDE.DAT", "sysop\r\n  deputy dan  \r\nTEST ACCOUNT\r\n");
 

@@ -6,12 +6,15 @@
 
 namespace {
 
+// A byte, the glyph it shows and that glyph in UTF-8.
+struct Pin {
+  int byte;
+  char32_t glyph;
+  const char* utf8;
+};
+
 TEST(Cp437, PinsTheGlyphsWhereTablesDiffer) {
-  struct Pin {
-    int byte;
-    char32_t glyph;
-    const char* utf8;
-  } pins[] = {
+  const Pin pins[] = {
       {0x00, 0x0020, " "},          // a blank cell, never a NUL on the terminal
       {0x01, 0x263A, "\u263A"},     // the PC's control-byte symbols
       {0x07, 0x2022, "\u2022"},

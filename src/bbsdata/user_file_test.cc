@@ -78,6 +78,12 @@ std::vector<std::int32_t> AllCalls(UserFile& users) {
   return calls;
 }
 
+// Opens f's USERS.DAT and reads one buffer: how many records it handed out.
+std::size_t OpenAndReadFirstBuffer(const UsersFixture& f, UserFile& users) {
+  OpenUserFile(f.DataPath(), users);
+  return NextUsers(users).size();
+}
+
 TEST(UserFile, HandsOutEveryRecordInOrderAcrossBuffers) {
   for (int n : {0, 1, 335, 336, 337, 1000}) {
     UsersFixture f(n);
@@ -114,9 +120,7 @@ TEST(UserFile, TruncatedBelowThePositionEndsTheScan) {
   // are handed out, then the end test finds the position beyond the end.
   UsersFixture f(1000);
   UserFile users;
-  OpenUserFile(f.DataPath(), users);
-  auto first = NextUsers(users);
-  ASSERT_EQ(first.size(), kUserBufferRecords);
+  ASSERT_EQ(OpenAndReadFirstBuffer(f, users), kUserBufferRecords);
   ASSERT_EQ(::truncate(f.dir.File("USERS.DAT").c_str(), 100 * kUserRecSize), 0);
   std::vector<std::int32_t> rest = AllCalls(users);
   EXPECT_TRUE(rest.empty());
@@ -128,8 +132,7 @@ TEST(UserFileDeathTest, TruncatedToACutRecordAheadIsFatal) {
   EXPECT_EXIT(
       {
         UserFile users;
-        OpenUserFile(f.DataPath(), users);
-        NextUsers(users);
+        OpenAndReadFirstBuffer(f, users);
         ::truncate(f.dir.File("USERS.DAT").c_str(), 500 * kUserRecSize + 10);
         std::size_t seen = kUserBufferRecords;
         for (auto batch = NextUsers(users); !batch.empty(); batch = NextUsers(users)) {
@@ -143,9 +146,7 @@ TEST(UserFileDeathTest, TruncatedToACutRecordAheadIsFatal) {
 TEST(UserFile, RecordsAppendedMeanwhileAreRead) {
   UsersFixture f(400);
   UserFile users;
-  OpenUserFile(f.DataPath(), users);
-  auto first = NextUsers(users);
-  ASSERT_EQ(first.size(), kUserBufferRecords);
+  ASSERT_EQ(OpenAndReadFirstBuffer(f, users), kUserBufferRecords);
   std::string more(kUserRecSize * 2, '\0');
   more[kCallsOffset] = 7;
   more[kUserRecSize + kCallsOffset] = 8;

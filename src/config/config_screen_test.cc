@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "console/console.h"
@@ -40,6 +41,17 @@ std::string RowText(int row) {
 
 std::uint8_t Attr(int column, int row) {
   return ConsoleScreen().cells[row - 1][column - 1].attr;
+}
+
+// A cell and the attribute it must have.
+struct CellAttr {
+  int column, row;
+  std::uint8_t attr;
+};
+
+void ExpectAttrs(std::initializer_list<CellAttr> cells) {
+  for (const CellAttr& c : cells)
+    EXPECT_EQ(Attr(c.column, c.row), c.attr) << "column " << c.column << ", row " << c.row;
 }
 
 // Runs the screen in a scratch directory; true when it returned (saved),
@@ -96,21 +108,15 @@ TEST_F(ConfigScreenTest, DrawsEveryRowInItsAttribute) {
   for (int row = 1; row <= 22; ++row) EXPECT_EQ(RowText(row), rows[row - 1]) << row;
   EXPECT_EQ(RowText(23), "");
 
-  EXPECT_EQ(Attr(1, 1), 14);
-  EXPECT_EQ(Attr(28, 1), 14);
-  EXPECT_EQ(Attr(1, 3), 3);
-  EXPECT_EQ(Attr(30, 3), 3);
-  EXPECT_EQ(Attr(32, 17), 3);
-  EXPECT_EQ(Attr(1, 19), 3);
-  EXPECT_EQ(Attr(1, 20), 0x19);   // 1 * 16 + 9
-  EXPECT_EQ(Attr(10, 20), 0x19);
-  EXPECT_EQ(Attr(11, 20), 0x08);  // 0 * 16 + 8
-  EXPECT_EQ(Attr(20, 20), 0x08);
-  EXPECT_EQ(Attr(1, 22), 9);
-  EXPECT_EQ(Attr(24, 22), 9);
-  // The first pass clears in the attribute the caller left in force.
-  EXPECT_EQ(Attr(1, 2), 7);
-  EXPECT_EQ(Attr(80, 25), 7);
+  ExpectAttrs({
+      {1, 1, 14}, {28, 1, 14},                         // the title
+      {1, 3, 3}, {30, 3, 3}, {32, 17, 3}, {1, 19, 3},  // the items, the bar's caption
+      {1, 20, 0x19}, {10, 20, 0x19},                   // the high part: 1 * 16 + 9
+      {11, 20, 0x08}, {20, 20, 0x08},                  // the low part: 0 * 16 + 8
+      {1, 22, 9}, {24, 22, 9},                         // the prompt
+      // The first pass clears in the attribute the caller left in force.
+      {1, 2, 7}, {80, 25, 7},
+  });
   EXPECT_EQ(ConsoleAttr, 9);
   EXPECT_EQ(ConsoleScreen().column, 25);
   EXPECT_EQ(ConsoleScreen().row, 22);
@@ -119,8 +125,7 @@ TEST_F(ConfigScreenTest, DrawsEveryRowInItsAttribute) {
 TEST_F(ConfigScreenTest, LaterPassesClearInThePromptColour) {
   ASSERT_FALSE(Run("7"));
   EXPECT_EQ(RowText(17), "7. Bar Graph Length          : 40");
-  EXPECT_EQ(Attr(1, 2), 9);
-  EXPECT_EQ(Attr(80, 25), 9);
+  ExpectAttrs({{1, 2, 9}, {80, 25, 9}});
   EXPECT_EQ(RowText(22), "Enter Command (Q/Quit):");
   EXPECT_EQ(RowText(23), "");
 }
@@ -135,11 +140,7 @@ TEST_F(ConfigScreenTest, ExampleBarUsesHalfLengthAndWrappedAttributes) {
   config_.BarLoFore = 15;
   ASSERT_FALSE(Run(""));
   EXPECT_EQ(RowText(20), "*******-------");
-  EXPECT_EQ(Attr(1, 20), 4);
-  EXPECT_EQ(Attr(7, 20), 4);
-  EXPECT_EQ(Attr(8, 20), 0x7F);
-  EXPECT_EQ(Attr(14, 20), 0x7F);
-  EXPECT_EQ(Attr(15, 20), 7);
+  ExpectAttrs({{1, 20, 4}, {7, 20, 4}, {8, 20, 0x7F}, {14, 20, 0x7F}, {15, 20, 7}});
 }
 
 TEST_F(ConfigScreenTest, KeysOutsideTheCommandsAreNotEchoed) {
@@ -152,12 +153,11 @@ TEST_F(ConfigScreenTest, KeysOutsideTheCommandsAreNotEchoed) {
 TEST_F(ConfigScreenTest, CommandEchoedUpperCaseThenEditorOpens) {
   ASSERT_FALSE(Run("a"));
   EXPECT_EQ(RowText(22), "Enter Command (Q/Quit): A");
-  EXPECT_EQ(Attr(25, 22), 9);
-  // The editor over the callers' name: 50 cells from column 30.
-  EXPECT_EQ(Attr(29, 6), 3);
-  EXPECT_EQ(Attr(30, 6), 0x78);
-  EXPECT_EQ(Attr(79, 6), 0x78);
-  EXPECT_EQ(Attr(80, 6), 7);
+  ExpectAttrs({
+      {25, 22, 9},
+      // The editor over the callers' name: 50 cells from column 30.
+      {29, 6, 3}, {30, 6, 0x78}, {79, 6, 0x78}, {80, 6, 7},
+  });
   EXPECT_EQ(ConsoleScreen().column, 37);
   EXPECT_EQ(ConsoleScreen().row, 6);
 }

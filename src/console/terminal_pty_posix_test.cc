@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
 #include "console/terminal_device.h"
 #include "platform/exit_hooks.h"
+#include "support/child_process.h"
 #include "support/memory_console.h"
 
 namespace {
@@ -93,38 +95,6 @@ TEST(TerminalKeys, DecodedFromThePseudoTerminalInKeyMode) {
   close(slave);
 }
 
-// Runs body in a child process; answers its wait status.  The child never
-// returns into the test framework.
-template <typename Body>
-int InChild(Body body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-
-template <typename Body>
-pid_t StartChild(Body body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-
 // The child's controlling terminal becomes the pseudo-terminal's slave.
 void TakeTerminal(const std::string& slave_name) {
   setsid();
@@ -137,20 +107,27 @@ void TakeTerminal(const std::string& slave_name) {
   dup2(null, 2);
 }
 
+// Starts body in a child whose console is the pseudo-terminal.
+pid_t StartOnTerminal(const Pty& pty, const std::function<int()>& body) {
+  return StartChild([&] {
+    TakeTerminal(pty.slave_name);
+    StartConsole();
+    return body();
+  });
+}
+
 TEST(TerminalBreak, CtrlCWhileAKeyIsAwaited) {
   Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
-  pid_t pid = StartChild([&] {
-    TakeTerminal(pty.slave_name);
-    StartConsole();
+  pid_t pid = StartOnTerminal(pty, [&] {
     WriteText("Enter Command: ");
     ReadKeyCode();
-    _exit(0);  // not reached
+    return 0;  // not reached
   });
   std::string shown = pty.ReadUntil("Command: ");
   pty.Type("\x03");
   shown += pty.ReadUntil("^C");
-  int status = Wait(pid);
+  int status = WaitForChild(pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_NE(shown.find("Enter Command: ^C\r"), std::string::npos) << shown;
@@ -162,14 +139,12 @@ TEST(TerminalBreak, CtrlCDuringOutputShowsOneCaretC) {
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
   int go[2];
   ASSERT_EQ(pipe(go), 0);
-  pid_t pid = StartChild([&] {
-    TakeTerminal(pty.slave_name);
-    StartConsole();
+  pid_t pid = StartOnTerminal(pty, [&] {
     WriteText("Creating Top 10 Callers     : ");
     char byte;
     while (read(go[0], &byte, 1) < 0) {}  // the break arrives in between
     WriteText("never shown");
-    _exit(0);
+    return 0;
   });
   std::string shown = pty.ReadUntil("Callers     : ");
   pty.Type("\x03");
@@ -177,7 +152,7 @@ TEST(TerminalBreak, CtrlCDuringOutputShowsOneCaretC) {
   ASSERT_EQ(write(go[1], "x", 1), 1);
   shown += pty.ReadUntil("^C");
   shown += pty.ReadUntil("never", 200);
-  int status = Wait(pid);
+  int status = WaitForChild(pid);
   close(go[0]);
   close(go[1]);
   ASSERT_TRUE(WIFEXITED(status));
@@ -192,17 +167,16 @@ TEST(TerminalBreak, CtrlCDuringOutputShowsOneCaretC) {
 TEST(TerminalBreak, FatalSignalPutsTheTerminalBack) {
   Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
-  pid_t pid = StartChild([&] {
-    TakeTerminal(pty.slave_name);
-    StartConsole();
+  pid_t pid = StartOnTerminal(pty, [&] {
     ConsoleAttr = 0x1E;
     WriteText("?");
     ReadKeyCode();
     abort();
+    return 0;  // not reached
   });
   pty.ReadUntil("?");
   pty.Type("k");
-  int status = Wait(pid);
+  int status = WaitForChild(pid);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(Cooked(pty.Modes()));
@@ -229,29 +203,27 @@ TEST(TerminalStop, CtrlZGivesTheShellItsModesAndFgRepaints) {
   pid_t shell = StartChild([&] {
     TakeTerminal(pty.slave_name);
     signal(SIGTTOU, SIG_IGN);
-    pid_t job = fork();
-    if (job == 0) {
+    pid_t job = StartChild([&] {
       setpgid(0, 0);
       char byte;
-      if (read(go[0], &byte, 1) != 1) _exit(91);
+      if (read(go[0], &byte, 1) != 1) return 91;
       StartConsole();
       ClearScreen();
       WriteText("Enter Command: ");
       int key = ReadKeyCode();
       WriteText(key == 'x' ? " got x" : " wrong key");
       RunExitHooks();  // as the program's end does
-      _exit(0);
-    }
+      return 0;
+    });
     setpgid(job, job);
     tcsetpgrp(0, job);
     (void)!write(go[1], "g", 1);
     (void)!write(report[1], &job, sizeof job);
-    int status = 0;
-    waitpid(job, &status, WUNTRACED);
+    int status = WaitForChild(job, WUNTRACED);
     (void)!write(report[1], WIFSTOPPED(status) ? "S" : "?", 1);
-    waitpid(job, &status, 0);
+    status = WaitForChild(job);
     (void)!write(report[1], WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "E" : "!", 1);
-    _exit(0);
+    return 0;
   });
   pid_t job = 0;
   ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
@@ -268,7 +240,7 @@ TEST(TerminalStop, CtrlZGivesTheShellItsModesAndFgRepaints) {
   pty.Type("x");
   EXPECT_NE(pty.ReadUntil("got x").find("got x"), std::string::npos);
   EXPECT_EQ(ReadByte(report[0]), 'E');
-  Wait(shell);
+  WaitForChild(shell);
   EXPECT_TRUE(Cooked(pty.Modes()));
   for (int fd : {report[0], report[1], go[0], go[1]}) close(fd);
 }
@@ -292,6 +264,7 @@ Piped WithoutTerminal(const std::string& input, Body body) {
     close(err[0]);
     StartConsole();
     body();
+    return 0;
   });
   close(in[0]);
   close(err[1]);
@@ -301,7 +274,7 @@ Piped WithoutTerminal(const std::string& input, Body body) {
   ssize_t n;
   while ((n = read(err[0], buf, sizeof buf)) > 0) result.err.append(buf, n);
   close(err[0]);
-  result.status = Wait(pid);
+  result.status = WaitForChild(pid);
   return result;
 }
 

@@ -3,24 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/ctrl_break.h"
+#include "support/child_process.h"
 
 namespace {
 
 // In a child process: the signal's disposition at start, the handlers,
 // then the signal.  Exit 1 when a break is pending afterwards, 0 when not.
 int BreakAfter(int sig, bool ignored_at_start) {
-  pid_t pid = fork();
-  if (pid == 0) {
+  int status = WaitForChild(StartChild([=] {
     signal(sig, ignored_at_start ? SIG_IGN : SIG_DFL);
     InstallBreakHandlers();
     raise(sig);
-    _exit(BreakPending() ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    return BreakPending() ? 1 : 0;
+  }));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 

@@ -1,11 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
+#include "support/in_temp_dir_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,17 +26,20 @@ TEST(ComposeName, JoinsWithNothingBetweenAndKeeps79Characters) {
 }
 
 // Paths are mapped relative to a fixture folder that is the working directory.
-class HostPathTest : public ::testing::Test {
- protected:
-  TempDir dir_;
-  ScopedChdir cd_{dir_.path()};
+class HostPathTest : public InTempDirTest {};
+
+// A DOS path and the host path it maps to.
+struct PathCase {
+  const char* dos;
+  const char* host;
 };
 
+void ExpectHostPaths(std::initializer_list<PathCase> cases) {
+  for (const PathCase& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
+}
+
 TEST_F(HostPathTest, SeparatorsAndDriveWhenNothingExists) {
-  struct Case {
-    const char* dos;
-    const char* host;
-  } cases[] = {
+  ExpectHostPaths({
       {"C:\\QUORVA\\DATA\\", "C:/QUORVA/DATA/"},
       {"C:\\QUORVA\\DATA\\USERS.DAT", "C:/QUORVA/DATA/USERS.DAT"},
       {"C:USERS.DAT", "C:/USERS.DAT"},
@@ -44,8 +49,7 @@ TEST_F(HostPathTest, SeparatorsAndDriveWhenNothingExists) {
       {"/srv/zarn_none/", "/srv/zarn_none/"},
       {"/srv/zarn_none\\X.DAT", "/srv/zarn_none/X.DAT"},
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
+  });
 }
 
 TEST_F(HostPathTest, DriveIsALinkInTheWorkingDirectory) {
@@ -60,10 +64,7 @@ TEST_F(HostPathTest, DriveIsALinkInTheWorkingDirectory) {
 TEST_F(HostPathTest, CaseBlindLookupOfEveryComponent) {
   dir_.Write("c:/Quorva/data/users.dat", "u");
   dir_.Write("c:/Quorva/data/UsErS.DaT.bak", "b");
-  struct Case {
-    const char* dos;
-    const char* host;
-  } cases[] = {
+  ExpectHostPaths({
       {"C:\\QUORVA\\DATA\\USERS.DAT", "c:/Quorva/data/users.dat"},
       {"c:\\quorva\\Data\\Users.Dat", "c:/Quorva/data/users.dat"},
       {"C:\\QUORVA\\DATA\\", "c:/Quorva/data/"},
@@ -72,8 +73,7 @@ TEST_F(HostPathTest, CaseBlindLookupOfEveryComponent) {
       {"C:\\QUORVA\\DATA\\NEW.ASC", "c:/Quorva/data/NEW.ASC"},
       {"C:\\QUORVA\\NONE\\USERS.DAT", "c:/Quorva/NONE/USERS.DAT"},
       {"C:\\QUORVA\\.\\DATA\\..\\DATA\\USERS.DAT", "c:/Quorva/./data/../data/users.dat"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HostPath(c.dos), c.host) << c.dos;
+  });
 }
 
 TEST_F(HostPathTest, AbsolutePathIsLookedUpCaseBlind) {

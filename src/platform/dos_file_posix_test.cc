@@ -9,22 +9,22 @@
 
 #include "platform/dos_file.h"
 #include "platform/posix_handle.h"
+#include "support/in_temp_dir_test.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class DosFileTest : public ::testing::Test {
- protected:
-  TempDir dir_;
-  ScopedChdir cd_{dir_.path()};
+class DosFileTest : public InTempDirTest {};
+
+// A DOS name and the error number opening it gives.
+struct OpenFailure {
+  const char* dos;
+  int code;
 };
 
 TEST_F(DosFileTest, OpenFailuresGiveDosNumbers) {
   dir_.Write("DATA/USERS.DAT", "u");
-  struct Case {
-    const char* dos;
-    int code;
-  } cases[] = {
+  const OpenFailure cases[] = {
       {"DATA\\NONE.DAT", 2},
       {"NONE\\USERS.DAT", 3},
       {"C:\\USERS.DAT", 3},        // no drive folder
@@ -32,7 +32,7 @@ TEST_F(DosFileTest, OpenFailuresGiveDosNumbers) {
       {"DATA\\", 5},
       {"DATA\\USERS.DAT\\X", 3},   // a file used as a folder
   };
-  for (const Case& c : cases) {
+  for (const OpenFailure& c : cases) {
     DosFile f;
     EXPECT_EQ(OpenRecordFile(c.dos, f), c.code) << c.dos;
     EXPECT_FALSE(IsOpen(f.handle));

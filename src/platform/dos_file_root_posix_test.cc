@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,12 @@
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
 #include "support/child_process.h"
+#include "support/in_temp_dir_test.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class RootConditionTest : public ::testing::Test {
+class RootConditionTest : public InTempDirTest {
  protected:
   void SetUp() override {
     if (!RunningAsRoot()) GTEST_SKIP() << "needs root (chattr, another user, mounts)";
@@ -30,10 +32,16 @@ class RootConditionTest : public ::testing::Test {
   bool Chattr(const std::string& flags, const std::string& name) {
     return Shell("chattr " + flags + " '" + dir_.File(name) + "' >/dev/null 2>&1") == 0;
   }
-
-  TempDir dir_;
-  ScopedChdir cd_{dir_.path()};
 };
+
+// dos_name opens as a record file and as a text file, and closes again.
+void ExpectOpensForReading(const char* dos_name) {
+  DosFile f;
+  ASSERT_EQ(OpenRecordFile(dos_name, f), 0) << dos_name;
+  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenTextFile(dos_name, f), 0) << dos_name;
+  EXPECT_EQ(CloseFile(f), 0);
+}
 
 TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
   dir_.Write("USERS.DAT", "records");
@@ -41,12 +49,9 @@ TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
   if (!Chattr("+i", "USERS.DAT") || !Chattr("+i", "ZARN_TOP.CFG"))
     GTEST_SKIP() << "chattr +i does not work on " << dir_.path();
 
+  ASSERT_NO_FATAL_FAILURE(ExpectOpensForReading("USERS.DAT"));  // record files are only read
   DosFile f;
-  ASSERT_EQ(OpenRecordFile("USERS.DAT", f), 0);  // record files are only read
-  EXPECT_EQ(CloseFile(f), 0);
   ASSERT_EQ(OpenRecordFile("ZARN_TOP.CFG", f), 0);
-  EXPECT_EQ(CloseFile(f), 0);
-  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
   EXPECT_EQ(CloseFile(f), 0);
 
   OutputFile out;
@@ -106,6 +111,25 @@ TEST_F(RootConditionTest, ReplacedFileKeepsItsOwnerWhenRootWritesIt) {
   EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "new");
 }
 
+// Steps of the child: opening a file (closed again when it opened), or
+// creating an output file; their codes.
+std::function<int()> OpenThenClose(int (*open)(std::string_view, DosFile&),
+                                   const char* dos_name) {
+  return [=] {
+    DosFile f;
+    int rc = open(dos_name, f);
+    if (rc == 0) CloseFile(f);
+    return rc;
+  };
+}
+
+std::function<int()> OutputCreated(const char* dos_name) {
+  return [=] {
+    OutputFile out;
+    return CreateOutput(dos_name, out);
+  };
+}
+
 // The same conditions as for a sysop who runs the tool as an ordinary
 // user: the child drops to nobody the way setpriv does.
 TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
@@ -123,34 +147,10 @@ TEST_F(RootConditionTest, ReadOnlyFilesForAnUnprivilegedUser) {
     std::function<int()> step;
     int code;
   } cases[] = {
-      {"record open of a 0444 file",
-       [] {
-         DosFile f;
-         int rc = OpenRecordFile("USERS.DAT", f);
-         if (rc == 0) CloseFile(f);
-         return rc;
-       },
-       0},
-      {"text open of a 0444 file",
-       [] {
-         DosFile f;
-         int rc = OpenTextFile("USERS.DAT", f);
-         if (rc == 0) CloseFile(f);
-         return rc;
-       },
-       0},
-      {"output over a 0444 file",
-       [] {
-         OutputFile out;
-         return CreateOutput("ZARN_TOP.CFG", out);
-       },
-       5},
-      {"output in a folder that may not be written",
-       [] {
-         OutputFile out;
-         return CreateOutput("RO\\TOPCALL.ASC", out);
-       },
-       5},
+      {"record open of a 0444 file", OpenThenClose(OpenRecordFile, "USERS.DAT"), 0},
+      {"text open of a 0444 file", OpenThenClose(OpenTextFile, "USERS.DAT"), 0},
+      {"output over a 0444 file", OutputCreated("ZARN_TOP.CFG"), 5},
+      {"output in a folder that may not be written", OutputCreated("RO\\TOPCALL.ASC"), 5},
       {"new output in the writable folder",
        [] {
          OutputFile out;
@@ -232,11 +232,7 @@ TEST_F(SmallDiskTest, ReadOnlyMountIsReadButRefusesWritingWith5) {
   dir_.Write("disk/USERS.DAT", "records");
   if (::mount("tmpfs", disk_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
     GTEST_SKIP() << "cannot remount the tmpfs read-only";
-  DosFile f;
-  ASSERT_EQ(OpenRecordFile("DISK\\USERS.DAT", f), 0);
-  EXPECT_EQ(CloseFile(f), 0);
-  ASSERT_EQ(OpenTextFile("DISK\\USERS.DAT", f), 0);
-  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectOpensForReading("DISK\\USERS.DAT"));
   OutputFile out;
   EXPECT_EQ(CreateOutput("DISK\\USERS.DAT", out), 5);
   EXPECT_EQ(CreateOutput("DISK\\NEW.ASC", out), 5);

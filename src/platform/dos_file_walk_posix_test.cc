@@ -10,13 +10,14 @@
 
 #include "platform/dos_file.h"
 #include "support/child_process.h"
+#include "support/in_temp_dir_test.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public InTempDirTest {
  protected:
   // The walk's errno, and what it reached as "dir_path + name" with the
   // kind of object ("-" missing, "f" file, "d" folder, "l" a kept link).
@@ -38,9 +39,6 @@ class WalkTest : public ::testing::Test {
     ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
     ASSERT_EQ(::lchown(name.c_str(), kNobody, kNobody), 0);
   }
-
-  TempDir dir_;
-  ScopedChdir cd_{dir_.path()};
 };
 
 TEST_F(WalkTest, PlainNamesCaseBlindAndMissingParts) {

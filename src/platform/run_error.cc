@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/exit_hooks.h"
 #include "platform/file_failure.h"
@@ -69,29 +70,21 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
 // The file a step works on, for a failure that no file call recorded (an
 // allocation that failed, say).
 const char* StepFile(FileStep step) {
-  switch (step) {
-    case FileStep::kConfigRead:
-    case FileStep::kConfigClose:
-    case FileStep::kConfigCreate:
-    case FileStep::kConfigWrite:
-    case FileStep::kConfigCommit:
-      return "ZARN_TOP.CFG";
-    case FileStep::kSystemRead:
-    case FileStep::kSystemClose:
-      return "QUORVA.DAT";
-    case FileStep::kUsersOpen:
-    case FileStep::kUsersRead:
-    case FileStep::kUsersClose:
-      return "USERS.DAT";
-    case FileStep::kExcludeRead:
-    case FileStep::kExcludeClose:
-      return "EXCLUDE.DAT";
-    case FileStep::kTemplateRead:
-    case FileStep::kTemplateClose:
-      return "a template";
-    default:
-      return "a bulletin";
-  }
+  using enum FileStep;
+  const struct {
+    std::initializer_list<FileStep> steps;
+    const char* file;
+  } kFiles[] = {
+      {{kConfigRead, kConfigClose, kConfigCreate, kConfigWrite, kConfigCommit}, "ZARN_TOP.CFG"},
+      {{kSystemRead, kSystemClose}, "QUORVA.DAT"},
+      {{kUsersOpen, kUsersRead, kUsersClose}, "USERS.DAT"},
+      {{kExcludeRead, kExcludeClose}, "EXCLUDE.DAT"},
+      {{kTemplateRead, kTemplateClose}, "a template"},
+  };
+  for (const auto& f : kFiles)
+    for (FileStep s : f.steps)
+      if (s == step) return f.file;
+  return "a bulletin";
 }
 
 // "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and

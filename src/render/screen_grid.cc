@@ -68,21 +68,18 @@ struct Painter {
     if (count == 0) count = 1;  // ESC[m is ESC[0m (params[0] is 0)
     for (int i = 0; i < count; ++i) {
       int p = params[i];
+      // Bright, blink and reverse: one number sets each, another clears it.
+      const struct {
+        int set, clear;
+        bool& flag;
+      } flags[] = {{1, 22, bright}, {5, 25, blink}, {7, 27, reverse}};
+      for (const auto& f : flags) {
+        if (p == f.set) f.flag = true;
+        if (p == f.clear) f.flag = false;
+      }
       if (p == 0) {
         fg = 7, bg = 0;
         bright = blink = reverse = false;
-      } else if (p == 1) {
-        bright = true;
-      } else if (p == 5) {
-        blink = true;
-      } else if (p == 7) {
-        reverse = true;
-      } else if (p == 22) {
-        bright = false;
-      } else if (p == 25) {
-        blink = false;
-      } else if (p == 27) {
-        reverse = false;
       } else if (p >= 30 && p <= 37) {
         fg = kAnsiOfPc[p - 30];
       } else if (p == 39) {

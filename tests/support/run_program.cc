@@ -10,6 +10,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "support/child_process.h"
+
 #ifndef ZARN_TOP_BINARY
 #define ZARN_TOP_BINARY "zarn_top"
 #endif
@@ -26,6 +28,37 @@ void CloseOtherFiles() {
   for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd) close(fd);
 }
 
+// argv_s as the null-ended list execvp takes.
+std::vector<char*> ArgvOf(std::vector<std::string>& argv_s) {
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts the program in dir in a new session, so it has no controlling
+// terminal and the console falls back to stderr; its standard streams are
+// in (-1: /dev/null), out and err, and nothing else is open.
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& args,
+                   const std::vector<std::string>& prefix, int in, int out, int err) {
+  std::vector<std::string> argv_s = prefix;
+  argv_s.push_back(ZarnTopBinary());
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv = ArgvOf(argv_s);
+  pid_t pid = StartChild([&] {
+    setsid();
+    dup2(in >= 0 ? in : open("/dev/null", O_RDONLY), 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    CloseOtherFiles();
+    if (chdir(dir.c_str()) != 0) return 126;
+    execvp(argv[0], argv.data());
+    return 127;
+  });
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
 }  // namespace
 
 ProgramResult RunZarnTop(const std::string& dir,
@@ -38,25 +71,7 @@ ProgramResult RunZarnTop(const std::string& dir,
       pipe2(err_pipe, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
 
-  std::vector<std::string> argv_s = prefix;
-  argv_s.push_back(ZarnTopBinary());
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();  // no controlling terminal: the console falls back to stderr
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    CloseOtherFiles();
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_t pid = StartProgram(dir, args, prefix, in_pipe[0], out_pipe[1], err_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -101,46 +116,17 @@ ProgramResult RunZarnTop(const std::string& dir,
   if (in_fd >= 0) close(in_fd);
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  int status = WaitForChild(pid);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
-
-namespace {
-
-std::vector<char*> ArgvOf(std::vector<std::string>& argv_s) {
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-}  // namespace
 
 RunningZarnTop::RunningZarnTop(const std::string& dir, const std::vector<std::string>& args,
                                const std::vector<std::string>& prefix) {
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv_s = prefix;
-  argv_s.push_back(ZarnTopBinary());
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv = ArgvOf(argv_s);
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    setsid();
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    CloseOtherFiles();
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_ = StartProgram(dir, args, prefix, -1, out_pipe[1], err_pipe[1]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   out_fd_ = out_pipe[0];
