@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "platform/exit_hooks.h"
 #include "platform/file_failure.h"
@@ -15,35 +14,40 @@ namespace {
 // (1 configuration, 2 BBS data, 3 bulletins, 4 the run's memory), the
 // offset the step in it.  A place once given stays: steps added later
 // take the next free offset of their subsystem.
+//
+// The file each step works on names it in the line on standard error when
+// no file call recorded the failure (an allocation that failed, say);
+// getting memory works on none.
 struct StepPlace {
   FileStep step;
   unsigned segment;
   unsigned offset;
+  const char* file;
 };
 
 constexpr StepPlace kStepPlaces[] = {
-    {FileStep::kConfigOpen, 0x0001, 0x0006},
-    {FileStep::kConfigRead, 0x0001, 0x0001},
-    {FileStep::kConfigClose, 0x0001, 0x0002},
-    {FileStep::kConfigCreate, 0x0001, 0x0003},
-    {FileStep::kConfigWrite, 0x0001, 0x0004},
-    {FileStep::kConfigCommit, 0x0001, 0x0005},
-    {FileStep::kSystemRead, 0x0002, 0x0001},
-    {FileStep::kSystemClose, 0x0002, 0x0002},
-    {FileStep::kUsersOpen, 0x0002, 0x0003},
-    {FileStep::kUsersRead, 0x0002, 0x0004},
-    {FileStep::kUsersClose, 0x0002, 0x0005},
-    {FileStep::kExcludeOpen, 0x0002, 0x0008},
-    {FileStep::kExcludeRead, 0x0002, 0x0006},
-    {FileStep::kExcludeClose, 0x0002, 0x0007},
-    {FileStep::kBulletinCreate, 0x0003, 0x0001},
-    {FileStep::kBulletinWrite, 0x0003, 0x0002},
-    {FileStep::kBulletinCommit, 0x0003, 0x0003},
-    {FileStep::kBulletinDelete, 0x0003, 0x0004},
-    {FileStep::kTemplateOpen, 0x0003, 0x0007},
-    {FileStep::kTemplateRead, 0x0003, 0x0005},
-    {FileStep::kTemplateClose, 0x0003, 0x0006},
-    {FileStep::kMemory, 0x0004, 0x0001},
+    {FileStep::kConfigOpen, 0x0001, 0x0006, "ZARN_TOP.CFG"},
+    {FileStep::kConfigRead, 0x0001, 0x0001, "ZARN_TOP.CFG"},
+    {FileStep::kConfigClose, 0x0001, 0x0002, "ZARN_TOP.CFG"},
+    {FileStep::kConfigCreate, 0x0001, 0x0003, "ZARN_TOP.CFG"},
+    {FileStep::kConfigWrite, 0x0001, 0x0004, "ZARN_TOP.CFG"},
+    {FileStep::kConfigCommit, 0x0001, 0x0005, "ZARN_TOP.CFG"},
+    {FileStep::kSystemRead, 0x0002, 0x0001, "QUORVA.DAT"},
+    {FileStep::kSystemClose, 0x0002, 0x0002, "QUORVA.DAT"},
+    {FileStep::kUsersOpen, 0x0002, 0x0003, "USERS.DAT"},
+    {FileStep::kUsersRead, 0x0002, 0x0004, "USERS.DAT"},
+    {FileStep::kUsersClose, 0x0002, 0x0005, "USERS.DAT"},
+    {FileStep::kExcludeOpen, 0x0002, 0x0008, "EXCLUDE.DAT"},
+    {FileStep::kExcludeRead, 0x0002, 0x0006, "EXCLUDE.DAT"},
+    {FileStep::kExcludeClose, 0x0002, 0x0007, "EXCLUDE.DAT"},
+    {FileStep::kBulletinCreate, 0x0003, 0x0001, "a bulletin"},
+    {FileStep::kBulletinWrite, 0x0003, 0x0002, "a bulletin"},
+    {FileStep::kBulletinCommit, 0x0003, 0x0003, "a bulletin"},
+    {FileStep::kBulletinDelete, 0x0003, 0x0004, "a bulletin"},
+    {FileStep::kTemplateOpen, 0x0003, 0x0007, "a template"},
+    {FileStep::kTemplateRead, 0x0003, 0x0005, "a template"},
+    {FileStep::kTemplateClose, 0x0003, 0x0006, "a template"},
+    {FileStep::kMemory, 0x0004, 0x0001, nullptr},
 };
 
 constexpr bool PlacesInEnumOrder() {
@@ -67,29 +71,10 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
   return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
 }
 
-// The file a step works on, for a failure that no file call recorded (an
-// allocation that failed, say).
-const char* StepFile(FileStep step) {
-  using enum FileStep;
-  const struct {
-    std::initializer_list<FileStep> steps;
-    const char* file;
-  } kFiles[] = {
-      {{kConfigRead, kConfigClose, kConfigCreate, kConfigWrite, kConfigCommit}, "ZARN_TOP.CFG"},
-      {{kSystemRead, kSystemClose}, "QUORVA.DAT"},
-      {{kUsersOpen, kUsersRead, kUsersClose}, "USERS.DAT"},
-      {{kExcludeRead, kExcludeClose}, "EXCLUDE.DAT"},
-      {{kTemplateRead, kTemplateClose}, "a template"},
-  };
-  for (const auto& f : kFiles)
-    for (FileStep s : f.steps)
-      if (s == step) return f.file;
-  return "a bulletin";
-}
-
 // "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and
 // a line feed, from the failed call the platform recorded; without one,
-// "zarn_top: USERS.DAT: out of memory (error 203)".
+// "zarn_top: USERS.DAT: read fault (error 161)", or for getting memory
+// "zarn_top: out of memory (error 203)".
 std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t size) {
   constexpr char kPrefix[] = "zarn_top: ";
   std::size_t n = 0;
@@ -98,8 +83,9 @@ std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t siz
   if (told == 0) {
     char number[16];
     int length = std::snprintf(number, sizeof number, "%d", code);
-    const char* parts[] = {StepFile(step), ": ", DosErrorText(code), " (error ",
-                           length > 0 ? number : "?", ")"};
+    const char* file = kStepPlaces[static_cast<std::size_t>(step)].file;
+    const char* parts[] = {file != nullptr ? file : "", file != nullptr ? ": " : "",
+                           DosErrorText(code), " (error ", length > 0 ? number : "?", ")"};
     for (const char* part : parts)
       for (const char* p = part; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
   } else {

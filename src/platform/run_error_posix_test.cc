@@ -115,6 +115,8 @@ TEST(RunError, ReasonWithoutAFailedCallNamesTheStep) {
     const char* line;
   } cases[] = {
       {203, FileStep::kExcludeRead, "zarn_top: EXCLUDE.DAT: out of memory (error 203)\n"},
+      {203, FileStep::kMemory, "zarn_top: out of memory (error 203)\n"},
+      {4, FileStep::kTemplateOpen, "zarn_top: a template: too many open files (error 4)\n"},
       {101, FileStep::kBulletinWrite, "zarn_top: a bulletin: disk full (error 101)\n"},
       {162, FileStep::kUsersRead, "zarn_top: USERS.DAT: general failure (error 162)\n"},
       {77, FileStep::kConfigRead, "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
