@@ -53,42 +53,28 @@ TEST_F(DosFileTest, RecordFileOpensForReadingOnlyAndBlocking) {
   EXPECT_EQ(dir_.Read("quorva.dat"), "abc");  // not emptied
 }
 
-TEST_F(DosFileTest, ReadsWholeCountThenShortAtTheEnd) {
+// Positioned reads leave the position alone; reads from the position get
+// the whole count, then the short rest at the end, then nothing.
+TEST_F(DosFileTest, ReadsAtOffsetsThenInOrder) {
   dir_.Write("USERS.DAT", "0123456789");
   DosFile f;
   ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
   char buf[8];
-  std::size_t got = 99;
-  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
-  EXPECT_EQ(got, 6u);
-  EXPECT_EQ(std::string(buf, got), "012345");
-  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
-  EXPECT_EQ(std::string(buf, got), "6789");
-  ASSERT_EQ(ReadFile(f, buf, 6, got), 0);
-  EXPECT_EQ(got, 0u);
-  EXPECT_EQ(CloseFile(f), 0);
-}
-
-TEST_F(DosFileTest, ReadsAtAnOffsetLeavingThePositionAlone) {
-  dir_.Write("USERS.DAT", "0123456789");
-  DosFile f;
-  ASSERT_EQ(OpenTextFile("USERS.DAT", f), 0);
-  char buf[8];
-  std::size_t got = 99;
   struct Case {
+    bool at_offset;
     std::uint64_t offset;
     std::size_t count;
     const char* bytes;
-  } cases[] = {{4, 3, "456"}, {7, 8, "789"}, {10, 4, ""}, {1000, 4, ""}, {0, 2, "01"}};
+  } cases[] = {{true, 4, 3, "456"}, {true, 7, 8, "789"}, {true, 10, 4, ""},
+               {true, 1000, 4, ""}, {true, 0, 2, "01"},   {false, 0, 6, "012345"},
+               {false, 0, 6, "6789"}, {false, 0, 6, ""}};
   for (const Case& c : cases) {
-    ASSERT_EQ(ReadFileAt(f, c.offset, buf, c.count, got), 0) << c.offset;
-    EXPECT_EQ(std::string(buf, got), c.bytes) << c.offset;
+    std::size_t got = 99;
+    ASSERT_EQ(c.at_offset ? ReadFileAt(f, c.offset, buf, c.count, got) : ReadFile(f, buf, c.count, got), 0)
+        << c.offset;
+    EXPECT_EQ(std::string(buf, got), c.bytes) << c.at_offset << " " << c.offset;
   }
-  ASSERT_EQ(ReadFile(f, buf, 3, got), 0);  // still at the start
-  EXPECT_EQ(std::string(buf, got), "012");
   EXPECT_EQ(CloseFile(f), 0);
-  f.handle = HostHandleOf(1000);  // not open
-  EXPECT_EQ(ReadFileAt(f, 0, buf, 4, got), 162);
 }
 
 TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
@@ -97,6 +83,7 @@ TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
   char buf[4];
   std::size_t got = 0;
   EXPECT_EQ(ReadFile(f, buf, 4, got), 162);
+  EXPECT_EQ(ReadFileAt(f, 0, buf, 4, got), 162);
   EXPECT_EQ(CloseFile(f), 162);
 }
 

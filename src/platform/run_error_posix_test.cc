@@ -28,23 +28,49 @@ constexpr FileStep kAllSteps[] = {
 };
 static_assert(std::size(kAllSteps) == static_cast<std::size_t>(FileStep::kMemory) + 1);
 
-TEST(RunErrorLine, ExactBytes) {
+// The fatal line on standard output, byte for byte, and the reason on
+// standard error when no file call recorded the failure (an allocation
+// that failed, say): the step's file, if it has one, and the reason in
+// words.
+TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
   struct Case {
     int code;
     FileStep step;
     std::string line;
+    const char* reason;
   } cases[] = {
-      {2, FileStep::kConfigCreate, "Runtime error 002 at 0001:0003.\r\n"},
-      {100, FileStep::kUsersRead, "Runtime error 100 at 0002:0004.\r\n"},
-      {101, FileStep::kBulletinWrite, "Runtime error 101 at 0003:0002.\r\n"},
-      {5, FileStep::kTemplateClose, "Runtime error 005 at 0003:0006.\r\n"},
-      {162, FileStep::kConfigRead, "Runtime error 162 at 0001:0001.\r\n"},
-      {5, FileStep::kConfigOpen, "Runtime error 005 at 0001:0006.\r\n"},
-      {5, FileStep::kExcludeOpen, "Runtime error 005 at 0002:0008.\r\n"},
-      {3, FileStep::kTemplateOpen, "Runtime error 003 at 0003:0007.\r\n"},
-      {203, FileStep::kMemory, "Runtime error 203 at 0004:0001.\r\n"},
+      {2, FileStep::kConfigCreate, "Runtime error 002 at 0001:0003.\r\n",
+       "zarn_top: ZARN_TOP.CFG: file not found (error 2)\n"},
+      {100, FileStep::kUsersRead, "Runtime error 100 at 0002:0004.\r\n",
+       "zarn_top: USERS.DAT: damaged record (error 100)\n"},
+      {101, FileStep::kBulletinWrite, "Runtime error 101 at 0003:0002.\r\n",
+       "zarn_top: a bulletin: disk full (error 101)\n"},
+      {5, FileStep::kTemplateClose, "Runtime error 005 at 0003:0006.\r\n",
+       "zarn_top: a template: access denied (error 5)\n"},
+      {162, FileStep::kConfigRead, "Runtime error 162 at 0001:0001.\r\n",
+       "zarn_top: ZARN_TOP.CFG: general failure (error 162)\n"},
+      {5, FileStep::kConfigOpen, "Runtime error 005 at 0001:0006.\r\n",
+       "zarn_top: ZARN_TOP.CFG: access denied (error 5)\n"},
+      {5, FileStep::kExcludeOpen, "Runtime error 005 at 0002:0008.\r\n",
+       "zarn_top: EXCLUDE.DAT: access denied (error 5)\n"},
+      {3, FileStep::kTemplateOpen, "Runtime error 003 at 0003:0007.\r\n",
+       "zarn_top: a template: path not found (error 3)\n"},
+      {4, FileStep::kTemplateOpen, "Runtime error 004 at 0003:0007.\r\n",
+       "zarn_top: a template: too many open files (error 4)\n"},
+      {203, FileStep::kMemory, "Runtime error 203 at 0004:0001.\r\n",
+       "zarn_top: out of memory (error 203)\n"},
+      {203, FileStep::kExcludeRead, "Runtime error 203 at 0002:0006.\r\n",
+       "zarn_top: EXCLUDE.DAT: out of memory (error 203)\n"},
+      {162, FileStep::kUsersRead, "Runtime error 162 at 0002:0004.\r\n",
+       "zarn_top: USERS.DAT: general failure (error 162)\n"},
+      {77, FileStep::kConfigRead, "Runtime error 077 at 0001:0001.\r\n",
+       "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
+  ClearFileFailure();
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
+    EXPECT_EQ(RunErrorReason(c.code, c.step), c.reason);
+  }
 }
 
 TEST(RunErrorLine, EveryStepHasItsOwnPlace) {
@@ -104,25 +130,6 @@ TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
       ::testing::ExitedWithCode(100),
       "^zarn_top: cannot read USERS\\.DAT \\(/.*/USERS\\.DAT\\): damaged record at byte 7800 "
       "\\(error 100\\)\n$");
-}
-
-TEST(RunError, ReasonWithoutAFailedCallNamesTheStep) {
-  // No call recorded this code (an allocation that failed): the step's
-  // file and the reason in words.
-  const struct {
-    int code;
-    FileStep step;
-    const char* line;
-  } cases[] = {
-      {203, FileStep::kExcludeRead, "zarn_top: EXCLUDE.DAT: out of memory (error 203)\n"},
-      {203, FileStep::kMemory, "zarn_top: out of memory (error 203)\n"},
-      {4, FileStep::kTemplateOpen, "zarn_top: a template: too many open files (error 4)\n"},
-      {101, FileStep::kBulletinWrite, "zarn_top: a bulletin: disk full (error 101)\n"},
-      {162, FileStep::kUsersRead, "zarn_top: USERS.DAT: general failure (error 162)\n"},
-      {77, FileStep::kConfigRead, "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
-  };
-  ClearFileFailure();
-  for (const auto& c : cases) EXPECT_EQ(RunErrorReason(c.code, c.step), c.line);
 }
 
 void CountingHook() { ++g_hook_calls; }
