@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "bbsdata/user_file.h"
+
 namespace {
 
-constexpr std::size_t kTextMax = 30;
+constexpr std::size_t kTextMax = kUserNameMax;
 constexpr std::size_t kKeyBytes = sizeof(ExclusionKey);
 static_assert(kKeyBytes == 32 && 1 + kTextMax <= kKeyBytes);
 

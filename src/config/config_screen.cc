@@ -107,8 +107,7 @@ struct NoticeFollowsResize {
 // like a typed character (PgDn 81 is Q, F7 to F10 are A to D).
 char ReadCommand() {
   for (;;) {
-    char ch = static_cast<char>(ReadKeyCode());
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    char ch = UpCase(static_cast<char>(ReadKeyCode()));
     if (ch != 0 && kCommands.find(ch) != std::string_view::npos) return ch;
   }
 }

@@ -232,7 +232,7 @@ class TerminalDevice : public ConsoleDevice {
     if (key.codes.empty()) {
       // Interrupted: a break for the console to act on, or a resize or
       // resume after which the next call repaints.
-      return key.stop == kBytesStopped ? kInterrupted : kInputEnded;
+      return key.stop;
     }
     if (key.codes.size() == 2) {
       scan_pending_ = true;
@@ -306,13 +306,13 @@ class TerminalDevice : public ConsoleDevice {
     while (input_at_ >= input_.size()) {
       struct pollfd wait {fd_, POLLIN, 0};
       int ready = poll(&wait, 1, timeout_ms);
-      if (ready < 0) return errno == EINTR ? kBytesStopped : kBytesEnded;
+      if (ready < 0) return errno == EINTR ? kInputInterrupted : kInputEnded;
       if (ready == 0) return kNoByte;
       char bytes[64];
       ssize_t n = read(fd_, bytes, sizeof bytes);
-      if (n < 0 && errno == EINTR) return kBytesStopped;
+      if (n < 0 && errno == EINTR) return kInputInterrupted;
       if (n < 0 && errno == EAGAIN) continue;
-      if (n <= 0) return kBytesEnded;  // the terminal hung up
+      if (n <= 0) return kInputEnded;  // the terminal hung up
       input_.assign(bytes, static_cast<std::size_t>(n));
       input_at_ = 0;
     }
