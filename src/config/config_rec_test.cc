@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/dos_file.h"
 #include "support/fixtures.h"
@@ -53,6 +54,12 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   ConfigRec config{};
   DefaultConfig(config);
   EXPECT_EQ(config.TemplatePath.View(), root_dir);
+}
+
+TEST(EndsInSeparator, BackslashOrSlashLast) {
+  for (auto [dir, ends] : {std::pair{"C:\\TOP\\", true}, {"/srv/bbs/", true},
+                           {"C:\\TOP", false}, {"\\TOP\\X", false}, {"", false}})
+    EXPECT_EQ(EndsInSeparator(dir), ends) << dir;
 }
 
 TEST(LoadConfig, MissingFileAnswersFalseAndLeavesRecord) {

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 #include "console/key_decoder.h"
 #include "platform/exit_hooks.h"
 
@@ -122,9 +123,6 @@ void InstallStopHandlers() {
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
 }
-
-// PC colour numbers are blue-green-red; ANSI ones red-green-blue.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
   int fg = attr & 0x0F;

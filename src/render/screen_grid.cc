@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "base/dos_text.h"
-#include "render/pc_colours.h"
+#include "base/pc_colours.h"
 
 namespace {
 
