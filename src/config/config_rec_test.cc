@@ -36,7 +36,10 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   TempDir dir;
   // Directories whose reported forms have 49, 50 and 60 characters.
   for (std::size_t length : {49u, 50u, 60u}) {
-    std::string path = dir.path() + HostSeparator();
+    // The host's own separators throughout, as the current directory is
+    // reported (a Windows temporary folder may come with "/").
+    std::string path =
+        std::filesystem::path(dir.path()).make_preferred().string() + HostSeparator();
     path += std::string(length - path.size(), 'd');
     std::filesystem::create_directories(path);
     ScopedChdir in(path);

@@ -44,21 +44,34 @@ struct ScreenRow {
   Opens opens;
 };
 
-// Deliberately unlike: the Hi character opens on its character, Lo empty.
+// The last column on purpose: Hi's character editor opens on it, Lo's empty.
 constexpr ScreenRow kScreenRows[] = {
-    {'!', "Path to QUORVA.DAT      : ", 3, &ConfigRec::SysPath, nullptr, Editor::kDirectory, Opens::kOnValue},
-    {'#', "Path to template files  : ", 4, &ConfigRec::TemplatePath, nullptr, Editor::kDirectory, Opens::kOnValue},
-    {'A', "Top 10 Callers File     : ", 6, &ConfigRec::OutCallers, nullptr, Editor::kName, Opens::kOnValue},
-    {'B', "Top 10 Msg Poster File  : ", 7, &ConfigRec::OutPosters, nullptr, Editor::kName, Opens::kOnValue},
-    {'C', "Top 10 Uploaders File   : ", 8, &ConfigRec::OutUploaders, nullptr, Editor::kName, Opens::kOnValue},
-    {'D', "Top 10 Downloaders File : ", 9, &ConfigRec::OutDownloaders, nullptr, Editor::kName, Opens::kOnValue},
-    {'1', "Bar Graph Hi Character    : ", 11, nullptr, &ConfigRec::BarHiChar, Editor::kCharacter, Opens::kOnValue},
-    {'2', "Bar Graph Hi Color (Fore) : ", 12, nullptr, &ConfigRec::BarHiFore, Editor::kForeground, Opens::kOnValue},
-    {'3', "Bar Graph Hi Color (Back) : ", 13, nullptr, &ConfigRec::BarHiBack, Editor::kBackground, Opens::kOnValue},
-    {'4', "Bar Graph Lo Character    : ", 14, nullptr, &ConfigRec::BarLoChar, Editor::kCharacter, Opens::kEmpty},
-    {'5', "Bar Graph Lo Color (Fore) : ", 15, nullptr, &ConfigRec::BarLoFore, Editor::kForeground, Opens::kOnValue},
-    {'6', "Bar Graph Lo Color (Back) : ", 16, nullptr, &ConfigRec::BarLoBack, Editor::kBackground, Opens::kOnValue},
-    {'7', "Bar Graph Length          : ", 17, nullptr, &ConfigRec::BarLength, Editor::kBarLength, Opens::kOnValue},
+    {'!', "Path to QUORVA.DAT      : ", 3,
+     &ConfigRec::SysPath, nullptr,        Editor::kDirectory,   Opens::kOnValue},
+    {'#', "Path to template files  : ", 4,
+     &ConfigRec::TemplatePath, nullptr,   Editor::kDirectory,   Opens::kOnValue},
+    {'A', "Top 10 Callers File     : ", 6,
+     &ConfigRec::OutCallers, nullptr,     Editor::kName,        Opens::kOnValue},
+    {'B', "Top 10 Msg Poster File  : ", 7,
+     &ConfigRec::OutPosters, nullptr,     Editor::kName,        Opens::kOnValue},
+    {'C', "Top 10 Uploaders File   : ", 8,
+     &ConfigRec::OutUploaders, nullptr,   Editor::kName,        Opens::kOnValue},
+    {'D', "Top 10 Downloaders File : ", 9,
+     &ConfigRec::OutDownloaders, nullptr, Editor::kName,        Opens::kOnValue},
+    {'1', "Bar Graph Hi Character    : ", 11,
+     nullptr, &ConfigRec::BarHiChar,      Editor::kCharacter,   Opens::kOnValue},
+    {'2', "Bar Graph Hi Color (Fore) : ", 12,
+     nullptr, &ConfigRec::BarHiFore,      Editor::kForeground,  Opens::kOnValue},
+    {'3', "Bar Graph Hi Color (Back) : ", 13,
+     nullptr, &ConfigRec::BarHiBack,      Editor::kBackground,  Opens::kOnValue},
+    {'4', "Bar Graph Lo Character    : ", 14,
+     nullptr, &ConfigRec::BarLoChar,      Editor::kCharacter,   Opens::kEmpty},
+    {'5', "Bar Graph Lo Color (Fore) : ", 15,
+     nullptr, &ConfigRec::BarLoFore,      Editor::kForeground,  Opens::kOnValue},
+    {'6', "Bar Graph Lo Color (Back) : ", 16,
+     nullptr, &ConfigRec::BarLoBack,      Editor::kBackground,  Opens::kOnValue},
+    {'7', "Bar Graph Length          : ", 17,
+     nullptr, &ConfigRec::BarLength,      Editor::kBarLength,   Opens::kOnValue},
 };
 
 // A key without a character is taken like the character of its scan code
