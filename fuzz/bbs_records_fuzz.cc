@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       InsertTop(table, name, UserDownloads(user));
     }
     // Once its alternative name is listed, the user is excluded.
-    if (!alt.empty() && alt.size() <= kExclusionTextMax) {
+    if (!alt.empty() && alt.size() <= kUserNameMax) {
       list.texts.insert(UpStr(alt));
       if (!IsExcluded(list, user)) std::abort();
     }

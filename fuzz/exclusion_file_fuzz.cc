@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> whole = ExclusionTexts(content);
   for (const std::string& t : whole)
-    if (t.size() > kExclusionTextMax) std::abort();
+    if (t.size() > kUserNameMax) std::abort();
 
   ExclusionScan scan;
   std::vector<std::string> split;

@@ -27,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string stream = input.ConsumeRemainingBytesAsString();
   std::size_t at = 0;
   NextByte next = [&](int timeout_ms) {
-    if (at >= stream.size()) return kBytesEnded;
+    if (at >= stream.size()) return kInputEnded;
     unsigned char b = static_cast<unsigned char>(stream[at++]);
     if (b == 0xF0) return timeout_ms < 0 ? static_cast<int>(b) : kNoByte;
-    if (b == 0xF1) return kBytesStopped;
+    if (b == 0xF1) return kInputInterrupted;
     return static_cast<int>(b >= 0xF2 ? b - 0x10 : b);
   };
   for (std::size_t keys = 0;; ++keys) {
     if (keys > 4 * stream.size() + 8) std::abort();  // no progress
     DecodedKey key = DecodeKey(decoder, next);
     if (key.codes.empty()) {
-      if (key.stop != kBytesEnded && key.stop != kBytesStopped) std::abort();
-      if (key.stop == kBytesEnded) break;
+      if (key.stop != kInputEnded && key.stop != kInputInterrupted) std::abort();
+      if (key.stop == kInputEnded) break;
       continue;
     }
     // One character code (never a lone 0, which would read as the start

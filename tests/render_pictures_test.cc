@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/pc_colours.h"
 #include "render/html_writer.h"
-#include "render/pc_colours.h"
 #include "render/png_writer.h"
 #include "render/screen_grid.h"
 #include "render/vga_font.h"

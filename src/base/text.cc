@@ -41,8 +41,7 @@ std::int32_t StrToInt(std::string_view text) {
 
 std::string UpStr(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = UpCase(c);
   return out;
 }
 
@@ -57,7 +56,7 @@ std::string PadRight(std::string_view text, std::size_t width, char fill) {
   return out;
 }
 
-std::string PadLeft(std::string_view text, char fill, std::size_t width) {
+std::string PadLeft(std::string_view text, std::size_t width, char fill) {
   if (text.size() >= width) return std::string(text);
   return std::string(width - text.size(), fill) + std::string(text);
 }

@@ -15,6 +15,9 @@ std::string LongToStr(std::int32_t value);
 std::int32_t StrToInt(std::string_view text);
 
 // Only a to z become A to Z.
+constexpr char UpCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string UpStr(std::string_view text);
 
 // Decimal with a "0" in front of a single digit: 5 -> "05", 271 -> "271".
@@ -23,8 +26,9 @@ std::string TwoDigit(unsigned value);
 // Exactly width characters: text then fill (a longer text is cut).
 std::string PadRight(std::string_view text, std::size_t width, char fill);
 
-// Exactly width characters: fill then text, right-aligned.
-std::string PadLeft(std::string_view text, char fill, std::size_t width);
+// At least width characters: fill then text, right-aligned (a longer text
+// stays whole).
+std::string PadLeft(std::string_view text, std::size_t width, char fill);
 
 // count copies of ch.
 std::string Replicate(char ch, std::size_t count);

@@ -35,7 +35,9 @@ TEST(TextHelpers, Basics) {
   EXPECT_EQ(TwoDigit(271), "271");
   EXPECT_EQ(PadRight("abc", 5, '.'), "abc..");
   EXPECT_EQ(PadRight("abcdefg", 3, '.'), "abc");
-  EXPECT_EQ(PadLeft("35", ' ', 3), " 35");
+  EXPECT_EQ(PadLeft("35", 3, ' '), " 35");
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadLeft("1234", 3, '0'), "1234");
   EXPECT_EQ(Replicate('\xb2', 3), "\xb2\xb2\xb2");
   EXPECT_EQ(Replicate('x', 0), "");
 }

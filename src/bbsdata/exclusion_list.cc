@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "base/dos_text.h"
+#include "base/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
@@ -12,26 +14,25 @@ namespace {
 
 constexpr char kCr = 13;
 constexpr char kLf = 10;
-constexpr char kEndOfText = 26;
 
 // The line's first 30 bytes lose trailing, then leading spaces, then
 // go to upper case, into out,
 // which has room for 30; the text's length is returned.
 std::size_t MakeExclusionText(std::string_view line, char* out) {
-  std::size_t end = std::min(line.size(), kExclusionTextMax);
+  std::size_t end = std::min(line.size(), kUserNameMax);
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t begin = 0;
   while (begin < end && line[begin] == ' ') ++begin;
   for (std::size_t i = begin; i < end; ++i) {
     const char c = line[i];
-    out[i - begin] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    out[i - begin] = UpCase(c);
   }
   return end - begin;
 }
 
 // A UTF-8 character is at most 4 bytes: the line's first 30 characters in
 // UTF-8 fit in this many.
-constexpr std::size_t kLineRoom = 4 * kExclusionTextMax;
+constexpr std::size_t kLineRoom = 4 * kUserNameMax;
 
 // The next UTF-8 character of bytes from i on; false when the bytes there
 // are no well-formed character (overlong forms and surrogates included).
@@ -74,7 +75,7 @@ std::size_t Cp437FormOf(std::string_view line, char* out) {
   std::size_t i = 0;
   std::size_t n = 0;
   bool high = false;
-  while (i < line.size() && n < kExclusionTextMax) {
+  while (i < line.size() && n < kUserNameMax) {
     char32_t cp = 0;
     if (!NextUtf8(line, i, cp)) return 0;
     std::uint8_t byte = 0;
@@ -114,7 +115,7 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
     // one run; bytes beyond the room are skipped unread.
     std::size_t end = i;
     while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kLf &&
-           bytes[end] != kEndOfText)
+           static_cast<unsigned char>(bytes[end]) != kEndOfFileMark)
       ++end;
     if (end > i) {
       scan.state = State::kInLine;
@@ -122,7 +123,7 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
       scan.line.append(bytes.data() + i, std::min(end - i, room));
     }
     if (end == bytes.size()) return;
-    if (bytes[end] == kEndOfText) {
+    if (static_cast<unsigned char>(bytes[end]) == kEndOfFileMark) {
       // The text before the mark still counts as a line.
       if (scan.state == State::kInLine) finish_line();
       scan.ended = true;
@@ -147,9 +148,9 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
 // The line's exclusion text, then the text of its CP437 form if it has one.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
-  char text[kExclusionTextMax];
+  char text[kUserNameMax];
   add_text(std::string_view(text, MakeExclusionText(line, text)));
-  char cp437[kExclusionTextMax];
+  char cp437[kUserNameMax];
   if (std::size_t n = Cp437FormOf(line, cp437))
     add_text(std::string_view(text, MakeExclusionText(std::string_view(cp437, n), text)));
 }

@@ -15,9 +15,6 @@
 
 inline constexpr char kExcludeFileName[] = "EXCLUDE.DAT";
 
-// The longest exclusion text: a line counts with its first 30 characters.
-inline constexpr std::size_t kExclusionTextMax = 30;
-
 // Line splitting that carries over from one buffer of the file to the
 // next.  A line ends at CR or LF, one LF right after the CR belongs to that
 // line end (CR LF from DOS, LF alone from Linux editors), and byte 26 ends

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "bbsdata/user_file.h"
+
 namespace {
 
-constexpr std::size_t kTextMax = 30;
+constexpr std::size_t kTextMax = kUserNameMax;
 constexpr std::size_t kKeyBytes = sizeof(ExclusionKey);
 static_assert(kKeyBytes == 32 && 1 + kTextMax <= kKeyBytes);
 
@@ -63,11 +65,12 @@ ExclusionKey StoredKey(const ExclusionTable& t, std::uint32_t at) {
   return std::bit_cast<ExclusionKey>(bytes);
 }
 
-// True when the text stored at offset at is the key's: the length byte
-// comes first, so a text of another length differs there.
+// True when the text stored at offset at is the key's.  The length bytes
+// are compared first: a shorter text stored last has fewer bytes behind it
+// than the key, and memcmp may read all it is given.
 bool SameText(const ExclusionTable& t, std::uint32_t at, const ExclusionKey& key) {
   const unsigned char* k = reinterpret_cast<const unsigned char*>(key.words);
-  return std::memcmp(&t.texts[at], k, 1 + std::size_t{k[0]}) == 0;
+  return t.texts[at] == k[0] && std::memcmp(t.texts.data() + at + 1, k + 1, k[0]) == 0;
 }
 
 // A name's filter word: its length byte with the first seven characters,

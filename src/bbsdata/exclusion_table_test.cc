@@ -94,6 +94,21 @@ TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {
   }
 }
 
+// A longer text whose probe meets a short one stored last in an exactly
+// reserved store: the comparison stays inside the short text's bytes (the
+// sanitizer build reads past them otherwise).
+TEST(ExclusionTable, LongerTextMeetingAShortOneStoredLast) {
+  for (int i = 0; i < 400; ++i) {
+    ExclusionTable t;
+    t.reserve(3);
+    ASSERT_TRUE(t.insert("AB"));
+    const std::string longer = PadRight("N" + LongToStr(i), 30, 'X');
+    ASSERT_TRUE(t.insert(longer));
+    EXPECT_EQ(t.size(), 2u);
+    EXPECT_TRUE(Has(t, "ab") && Has(t, longer)) << longer;
+  }
+}
+
 TEST(ExclusionTable, EmptyTableHoldsNothing) {
   ExclusionTable t;
   StoredName names[3] = {StoredName(""), StoredName("A"), StoredName("x", 200)};

@@ -24,6 +24,10 @@ struct UserRec {
 inline constexpr std::size_t kUserFlagsOffset = 0;
 inline constexpr std::size_t kUserNameOffset = 1;
 inline constexpr std::size_t kUserAltNameOffset = 32;
+// The longest name: a length byte and 30 characters.  The lists keep a
+// name's first 30 characters, and an exclusion line counts with as many.
+inline constexpr std::size_t kUserNameMax = 30;
+static_assert(kUserAltNameOffset == kUserNameOffset + 1 + kUserNameMax);
 inline constexpr std::size_t kCallsOffset = 206;
 inline constexpr std::size_t kDownloadsOffset = 212;
 inline constexpr std::size_t kUploadsOffset = 224;

@@ -8,17 +8,9 @@
 #include "platform/file_failure.h"
 #include "platform/run_error.h"
 
-namespace {
-
-// A directory text ends in one separator so that a file name can follow
-// directly.  On a POSIX host "/" counts as well as "\".
-bool EndsInSeparator(const std::string& dir) {
-  if (dir.empty()) return false;
-  char last = dir.back();
-  return last == '\\' || last == '/';
+bool EndsInSeparator(std::string_view dir) {
+  return !dir.empty() && (dir.back() == '\\' || dir.back() == '/');
 }
-
-}  // namespace
 
 void DefaultConfig(ConfigRec& config) {
   std::string dir = CurrentDirectory().substr(0, 50);

@@ -40,6 +40,10 @@ void DefaultConfig(ConfigRec& config);
 // The first-run defaults with a given template directory.
 void FillDefaults(ConfigRec& config, std::string_view template_path);
 
+// A directory text ends in one separator so that a file name can follow
+// directly: "\", or "/", which the host takes as one too.
+bool EndsInSeparator(std::string_view dir);
+
 // False when ZARN_TOP.CFG cannot be opened (any reason, nothing shown, the
 // record untouched).  A short file is fatal with 100.
 bool LoadConfig(ConfigRec& config);

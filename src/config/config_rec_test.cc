@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/dos_file.h"
 #include "support/fixtures.h"
@@ -35,8 +36,10 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   TempDir dir;
   // Directories whose reported forms have 49, 50 and 60 characters.
   for (std::size_t length : {49u, 50u, 60u}) {
-    // The host's own form of the folder (TempDir gives "/" on every host).
-    std::string path = std::filesystem::path(dir.path()).make_preferred().string() + HostSeparator();
+    // The host's own separators throughout, as the current directory is
+    // reported (a Windows temporary folder may come with "/").
+    std::string path =
+        std::filesystem::path(dir.path()).make_preferred().string() + HostSeparator();
     path += std::string(length - path.size(), 'd');
     std::filesystem::create_directories(path);
     ScopedChdir in(path);
@@ -54,6 +57,12 @@ TEST(DefaultConfig, TemplatePathLengthRules) {
   ConfigRec config{};
   DefaultConfig(config);
   EXPECT_EQ(config.TemplatePath.View(), root_dir);
+}
+
+TEST(EndsInSeparator, BackslashOrSlashLast) {
+  for (auto [dir, ends] : {std::pair{"C:\\TOP\\", true}, {"/srv/bbs/", true},
+                           {"C:\\TOP", false}, {"\\TOP\\X", false}, {"", false}})
+    EXPECT_EQ(EndsInSeparator(dir), ends) << dir;
 }
 
 TEST(LoadConfig, MissingFileAnswersFalseAndLeavesRecord) {

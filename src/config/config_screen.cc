@@ -8,33 +8,105 @@
 #include "config/field_editor.h"
 #include "config/version.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 
 namespace {
-
-constexpr std::string_view kCommands = "!#ABCDQ1234567";
 
 constexpr std::uint8_t kTitleAttr = 14;   // yellow
 constexpr std::uint8_t kRowAttr = 3;      // cyan
 constexpr std::uint8_t kPromptAttr = 9;   // light blue
 constexpr std::uint8_t kNoticeAttr = 12;  // light red
 
-// Text fields start in column 30, the bar settings in column 32.
-constexpr int kTextColumn = 30;
-constexpr int kBarColumn = 32;
-constexpr int kTextWidth = 50;
+constexpr char kQuit = 'Q';
 
-void Row(std::string_view label, std::string_view value) {
-  WriteText(label);
-  WriteText(value);
-  WriteLine();
+// How a row's field is changed when its key is typed.
+enum class Editor : std::uint8_t {
+  kDirectory,   // a text of 50, one separator appended
+  kName,        // a text of 50
+  kCharacter,   // one character; an empty answer keeps the old one
+  kForeground,  // a colour 1 to 15; any other answer keeps the old one
+  kBackground,  // a colour 0 to 7; any other answer keeps the old one
+  kBarLength,   // no editor: the length steps 10, 20, 40, 60, 10
+};
+
+// Where an editor opens: on the text the row shows, or on an empty field.
+enum class Opens : std::uint8_t { kOnValue, kEmpty };
+
+// One row of the screen: drawn as key, ". ", label, then the field's value,
+// where the field's editor opens too.
+struct ScreenRow {
+  char key;
+  std::string_view label;  // with the spaces that line the values up
+  int row;
+  ShortStr<50> ConfigRec::*text;   // the field of a directory or a name,
+  std::uint8_t ConfigRec::*value;  // or of the bar settings
+  Editor editor;
+  Opens opens;
+};
+
+// The last column on purpose: Hi's character editor opens on it, Lo's empty.
+constexpr ScreenRow kScreenRows[] = {
+    {'!', "Path to QUORVA.DAT      : ", 3,
+     &ConfigRec::SysPath, nullptr,        Editor::kDirectory,   Opens::kOnValue},
+    {'#', "Path to template files  : ", 4,
+     &ConfigRec::TemplatePath, nullptr,   Editor::kDirectory,   Opens::kOnValue},
+    {'A', "Top 10 Callers File     : ", 6,
+     &ConfigRec::OutCallers, nullptr,     Editor::kName,        Opens::kOnValue},
+    {'B', "Top 10 Msg Poster File  : ", 7,
+     &ConfigRec::OutPosters, nullptr,     Editor::kName,        Opens::kOnValue},
+    {'C', "Top 10 Uploaders File   : ", 8,
+     &ConfigRec::OutUploaders, nullptr,   Editor::kName,        Opens::kOnValue},
+    {'D', "Top 10 Downloaders File : ", 9,
+     &ConfigRec::OutDownloaders, nullptr, Editor::kName,        Opens::kOnValue},
+    {'1', "Bar Graph Hi Character    : ", 11,
+     nullptr, &ConfigRec::BarHiChar,      Editor::kCharacter,   Opens::kOnValue},
+    {'2', "Bar Graph Hi Color (Fore) : ", 12,
+     nullptr, &ConfigRec::BarHiFore,      Editor::kForeground,  Opens::kOnValue},
+    {'3', "Bar Graph Hi Color (Back) : ", 13,
+     nullptr, &ConfigRec::BarHiBack,      Editor::kBackground,  Opens::kOnValue},
+    {'4', "Bar Graph Lo Character    : ", 14,
+     nullptr, &ConfigRec::BarLoChar,      Editor::kCharacter,   Opens::kEmpty},
+    {'5', "Bar Graph Lo Color (Fore) : ", 15,
+     nullptr, &ConfigRec::BarLoFore,      Editor::kForeground,  Opens::kOnValue},
+    {'6', "Bar Graph Lo Color (Back) : ", 16,
+     nullptr, &ConfigRec::BarLoBack,      Editor::kBackground,  Opens::kOnValue},
+    {'7', "Bar Graph Length          : ", 17,
+     nullptr, &ConfigRec::BarLength,      Editor::kBarLength,   Opens::kOnValue},
+};
+
+// A key without a character is taken like the character of its scan code
+// (PgDn quits, F7 to F10 edit A to D): the screen has always read keys so.
+static_assert(scan::kPgDn == kQuit && scan::kF7 == 'A' && scan::kF10 == 'D');
+
+const ScreenRow* RowOfKey(char key) {
+  for (const ScreenRow& r : kScreenRows)
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+// The column where a row's value is drawn and its editor opens.
+int ValueColumn(const ScreenRow& r) {
+  return static_cast<int>(std::string_view("!. ").size() + r.label.size()) + 1;
 }
 
 std::string CharText(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
 
 std::string Number(std::uint8_t value) { return LongToStr(value); }
 
+std::string ValueText(const ConfigRec& c, const ScreenRow& r) {
+  if (r.text != nullptr) return (c.*r.text).Str();
+  if (r.editor == Editor::kCharacter) return CharText(c.*r.value);
+  return Number(c.*r.value);
+}
+
 std::uint8_t BarAttr(std::uint8_t back, std::uint8_t fore) {
   return static_cast<std::uint8_t>(back * 16 + fore);  // modulo 256
+}
+
+void Row(std::string_view label, std::string_view value) {
+  WriteText(label);
+  WriteText(value);
+  WriteLine();
 }
 
 void DrawScreen(const ConfigRec& c) {
@@ -46,21 +118,14 @@ void DrawScreen(const ConfigRec& c) {
   WriteLine();
   ConsoleAttr = kRowAttr;
   WriteLine();
-  Row("!. Path to QUORVA.DAT      : ", c.SysPath.View());
-  Row("#. Path to template files  : ", c.TemplatePath.View());
-  WriteLine();
-  Row("A. Top 10 Callers File     : ", c.OutCallers.View());
-  Row("B. Top 10 Msg Poster File  : ", c.OutPosters.View());
-  Row("C. Top 10 Uploaders File   : ", c.OutUploaders.View());
-  Row("D. Top 10 Downloaders File : ", c.OutDownloaders.View());
-  WriteLine();
-  Row("1. Bar Graph Hi Character    : ", CharText(c.BarHiChar));
-  Row("2. Bar Graph Hi Color (Fore) : ", Number(c.BarHiFore));
-  Row("3. Bar Graph Hi Color (Back) : ", Number(c.BarHiBack));
-  Row("4. Bar Graph Lo Character    : ", CharText(c.BarLoChar));
-  Row("5. Bar Graph Lo Color (Fore) : ", Number(c.BarLoFore));
-  Row("6. Bar Graph Lo Color (Back) : ", Number(c.BarLoBack));
-  Row("7. Bar Graph Length          : ", Number(c.BarLength));
+  // Rows are counted, not read from the cursor: a bar character that is a
+  // line feed moves the cursor and the rows after it alike.
+  int row = 3;
+  for (const ScreenRow& r : kScreenRows) {
+    for (; row < r.row; ++row) WriteLine();
+    Row(std::string(1, r.key) + ". " + std::string(r.label), ValueText(c, r));
+    ++row;
+  }
   WriteLine();
   Row("Example Bar Graph:", "");
   std::size_t half = c.BarLength / 2;
@@ -102,57 +167,20 @@ struct NoticeFollowsResize {
   ~NoticeFollowsResize() { SetKeyWaitHook(nullptr); }
 };
 
-// Reads codes until one of the commands comes, upper-cased.  A key without
-// a character gives 0, which is passed over; its scan code is then taken
-// like a typed character (PgDn 81 is Q, F7 to F10 are A to D).
+// Reads codes until a row's key or Q comes, upper-cased.  A key without a
+// character gives 0, which is passed over; its scan code then comes like a
+// typed character.
 char ReadCommand() {
   for (;;) {
-    char ch = static_cast<char>(ReadKeyCode());
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != 0 && kCommands.find(ch) != std::string_view::npos) return ch;
+    char ch = UpCase(static_cast<char>(ReadKeyCode()));
+    if (ch != 0 && (ch == kQuit || RowOfKey(ch) != nullptr)) return ch;
   }
-}
-
-bool EndsInSeparator(std::string_view text) {
-  // "/" is a separator on this host as well as "\".
-  return !text.empty() && (text.back() == '\\' || text.back() == '/');
 }
 
 void StoreDirectory(ShortStr<50>& field, std::string_view result) {
   std::string text(result.substr(0, 50));
   if (!EndsInSeparator(text)) text = (text + "\\").substr(0, 50);
   field.Assign(text);
-}
-
-void EditDirectory(ShortStr<50>& field, int row) {
-  StoreDirectory(field, EditField(kTextColumn, row, kTextWidth, kTextWidth,
-                                  field.View()));
-}
-
-void EditName(ShortStr<50>& field, int row) {
-  field.Assign(EditField(kTextColumn, row, kTextWidth, kTextWidth, field.View()));
-}
-
-// An empty result keeps the character the field held: it must stay one
-// character, and the operator who cleared it has typed no new one.
-void EditCharacter(std::uint8_t& field, int row, std::string_view initial) {
-  std::string result = EditField(kBarColumn, row, 1, 1, initial);
-  if (!result.empty()) field = static_cast<std::uint8_t>(result[0]);
-}
-
-std::uint8_t EditColourValue(std::uint8_t field, int row) {
-  std::string result = EditField(kBarColumn, row, 2, 2, Number(field));
-  return static_cast<std::uint8_t>(StrToInt(result) & 0xFF);
-}
-
-void EditForeground(std::uint8_t& field, int row) {
-  std::uint8_t v = EditColourValue(field, row);
-  if (v >= 1 && v <= 15) field = v;
-}
-
-void EditBackground(std::uint8_t& field, int row) {
-  std::uint8_t v = EditColourValue(field, row);
-  if (v <= 7) field = v;
 }
 
 std::uint8_t NextBarLength(std::uint8_t length) {
@@ -162,6 +190,37 @@ std::uint8_t NextBarLength(std::uint8_t length) {
     case 40: return 60;
     case 60: return 10;
     default: return length;  // a length set outside the screen stays
+  }
+}
+
+// The field editor for the row's field, opened where its value is drawn.
+void EditRow(ConfigRec& c, const ScreenRow& r) {
+  const int column = ValueColumn(r);
+  const std::string initial = r.opens == Opens::kEmpty ? std::string() : ValueText(c, r);
+  std::string result;
+  switch (r.editor) {
+    case Editor::kDirectory:
+      StoreDirectory(c.*r.text, EditField(column, r.row, 50, 50, initial));
+      return;
+    case Editor::kName:
+      (c.*r.text).Assign(EditField(column, r.row, 50, 50, initial));
+      return;
+    case Editor::kCharacter:
+      // It must stay one character: the operator who cleared it has typed
+      // no new one.
+      result = EditField(column, r.row, 1, 1, initial);
+      if (!result.empty()) c.*r.value = static_cast<std::uint8_t>(result[0]);
+      return;
+    case Editor::kForeground:
+    case Editor::kBackground: {
+      result = EditField(column, r.row, 2, 2, initial);
+      const auto v = static_cast<std::uint8_t>(StrToInt(result) & 0xFF);
+      if (r.editor == Editor::kForeground ? v >= 1 && v <= 15 : v <= 7) c.*r.value = v;
+      return;
+    }
+    case Editor::kBarLength:
+      c.*r.value = NextBarLength(c.*r.value);
+      return;
   }
 }
 
@@ -177,23 +236,10 @@ void ConfigScreen(ConfigRec& config) {
     WriteText(std::string_view(&command, 1));
     WriteLine();
     WriteLine();
-    switch (command) {
-      case '!': EditDirectory(config.SysPath, 3); break;
-      case '#': EditDirectory(config.TemplatePath, 4); break;
-      case 'A': EditName(config.OutCallers, 6); break;
-      case 'B': EditName(config.OutPosters, 7); break;
-      case 'C': EditName(config.OutUploaders, 8); break;
-      case 'D': EditName(config.OutDownloaders, 9); break;
-      case '1': EditCharacter(config.BarHiChar, 11, CharText(config.BarHiChar)); break;
-      case '2': EditForeground(config.BarHiFore, 12); break;
-      case '3': EditBackground(config.BarHiBack, 13); break;
-      case '4': EditCharacter(config.BarLoChar, 14, ""); break;
-      case '5': EditForeground(config.BarLoFore, 15); break;
-      case '6': EditBackground(config.BarLoBack, 16); break;
-      case '7': config.BarLength = NextBarLength(config.BarLength); break;
-      case 'Q':
-        SaveConfig(config);
-        return;
+    if (command == kQuit) {
+      SaveConfig(config);
+      return;
     }
+    EditRow(config, *RowOfKey(command));
   }
 }

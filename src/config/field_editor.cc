@@ -5,18 +5,12 @@
 
 #include "base/text.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 
 namespace {
 
 constexpr std::uint8_t kFieldAttr = 0x78;  // dark grey on light grey
 constexpr std::size_t kMaxText = 255;      // the working text is a ShortStr<255>
-
-// Scan codes that follow a 0.
-constexpr std::uint8_t kF2 = 60, kHome = 71, kUp = 72, kPgUp = 73,
-                       kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                       kPgDn = 81, kDel = 83;
-
-constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 
 struct EditState {
   std::string text;
@@ -43,23 +37,23 @@ void DrawField(int column, int row, int width, const EditState& s) {
 }
 
 // Acts on one scan code; true when it ends the edit.
-bool ApplyScanCode(std::uint8_t scan, EditState& s) {
-  switch (scan) {
-    case kF2: case kUp: case kPgUp: case kDown: case kPgDn:
+bool ApplyScanCode(std::uint8_t scan_code, EditState& s) {
+  switch (scan_code) {
+    case scan::kF2: case scan::kUp: case scan::kPgUp: case scan::kDown: case scan::kPgDn:
       return true;
-    case kHome:
+    case scan::kHome:
       s.position = 1;
       break;
-    case kEnd:
+    case scan::kEnd:
       s.position = s.text.size() + 1;
       break;
-    case kLeft:
+    case scan::kLeft:
       if (s.position > 1) --s.position;
       break;
-    case kRight:
+    case scan::kRight:
       if (s.position < s.text.size() + 1) ++s.position;
       break;
-    case kDel:
+    case scan::kDel:
       if (s.position <= s.text.size()) s.text.erase(s.position - 1, 1);
       break;
     default:
@@ -70,8 +64,8 @@ bool ApplyScanCode(std::uint8_t scan, EditState& s) {
 
 // Acts on one character code (not 0); true when it ends the edit.
 bool ApplyCharCode(std::uint8_t code, std::size_t maximum, EditState& s) {
-  if (code == kEnter || code == kEsc) return true;
-  if (code == kBackspace) {
+  if (code == chars::kEnter || code == chars::kEsc) return true;
+  if (code == chars::kBackspace) {
     if (s.position > 1) {
       --s.position;
       s.text.erase(s.position - 1, 1);
@@ -79,8 +73,7 @@ bool ApplyCharCode(std::uint8_t code, std::size_t maximum, EditState& s) {
     return false;
   }
   if (s.text.size() < maximum && s.text.size() < kMaxText) {
-    char ch = static_cast<char>(code);
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    char ch = UpCase(static_cast<char>(code));
     s.text.insert(s.position - 1, 1, ch);
     ++s.position;
   }

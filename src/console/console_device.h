@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "platform/standard_streams.h"
 
 // How the cursor got to where the model now has it.
 enum class CursorMotion : std::uint8_t {
@@ -16,10 +17,6 @@ enum class CursorMotion : std::uint8_t {
   kBackspace,       // byte 8 (only reported when the cursor moved)
   kMoveCursor,      // MoveCursor
 };
-
-// What ReadKey answers besides a key code.
-constexpr int kInputEnded = -1;   // end of input
-constexpr int kInterrupted = -2;  // a signal came while waiting
 
 class ConsoleDevice {
  public:
@@ -39,7 +36,7 @@ class ConsoleDevice {
   virtual void Flush() = 0;
 
   // The next key code (0 then the scan code for a key without a
-  // character), or kInputEnded / kInterrupted.  The model is there for a
+  // character), or kInputEnded / kInputInterrupted.  The model is there for a
   // device that must repaint while it waits.
   virtual int ReadKey(const ScreenModel& model) = 0;
   // Ctrl-Break: keys typed ahead are thrown away.

@@ -34,10 +34,10 @@ std::string PcKeyCodes(const KEY_EVENT_RECORD& key) {
   // A console that leaves out the character of a character key (wine's
   // console on a terminal does so for Esc) still names the key.
   switch (key.wVirtualKeyCode) {
-    case VK_ESCAPE: return std::string(1, '\x1b');
-    case VK_RETURN: return std::string(1, '\r');
-    case VK_BACK: return std::string(1, '\b');
-    case VK_TAB: return std::string(1, '\t');
+    case VK_ESCAPE: return std::string(1, static_cast<char>(chars::kEsc));
+    case VK_RETURN: return std::string(1, static_cast<char>(chars::kEnter));
+    case VK_BACK: return std::string(1, static_cast<char>(chars::kBackspace));
+    case VK_TAB: return std::string(1, static_cast<char>(chars::kTab));
     default: break;
   }
   // The console gives the keyboard's scan code, which is the PC one; F11

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr std::size_t kLongestSequence = 32;
 
 int Get(KeyDecoder& decoder, const NextByte& next, int timeout_ms) {
@@ -120,12 +119,12 @@ bool StartsATerminalKey(const KeyDecoder& decoder, std::string_view seq) {
 // what came after it goes back to be read as keys.
 DecodedKey LoneEsc(KeyDecoder& decoder, std::string_view seq) {
   PutBack(decoder, seq.substr(1));
-  return DecodedKey{std::string(1, static_cast<char>(kEsc)), 0};
+  return DecodedKey{std::string(1, static_cast<char>(chars::kEsc)), 0};
 }
 
 // After an ESC.  Answers the key, or empty codes for a dropped sequence.
 DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
-  std::string seq(1, static_cast<char>(kEsc));
+  std::string seq(1, static_cast<char>(chars::kEsc));
   int byte = Get(decoder, next, decoder.escape_wait_ms);
   if (byte < 0) return LoneEsc(decoder, seq);
   seq += static_cast<char>(byte);
@@ -214,10 +213,11 @@ DecodedKey DecodeKey(KeyDecoder& decoder, const NextByte& next) {
     int byte = Get(decoder, next, -1);
     if (byte < 0) return DecodedKey{std::string(), byte};
     DecodedKey key;
-    if (byte == kEsc) {
+    if (byte == chars::kEsc) {
       key = DecodeEscape(decoder, next);
-    } else if (byte == 127 || byte == 8) {
-      key.codes = "\b";  // Backspace, whichever the terminal sends
+    } else if (byte == 127 || byte == chars::kBackspace) {
+      // Backspace, whichever the terminal sends
+      key.codes = std::string(1, static_cast<char>(chars::kBackspace));
     } else if (byte == 0) {
       // Ctrl-Space: a lone 0 would be taken for the start of a scan code.
     } else if (byte < 128) {

@@ -10,22 +10,14 @@
 #include <string_view>
 #include <vector>
 
-// The next byte (0 to 255), or one of these.  A negative timeout waits for
-// as long as it takes.
-constexpr int kNoByte = -1;       // none came within the timeout
-constexpr int kBytesEnded = -2;   // end of input
-constexpr int kBytesStopped = -3; // a signal came while waiting
-using NextByte = std::function<int(int timeout_ms)>;
+#include "console/key_codes.h"
+#include "platform/standard_streams.h"
 
-// PC scan codes of the keys without a character.
-namespace scan {
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
-                       kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68,
-                       kF11 = 133, kF12 = 134;
-constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75,
-                       kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
-                       kIns = 82, kDel = 83;
-}  // namespace scan
+// The next byte (0 to 255), kInputEnded, kInputInterrupted, or kNoByte
+// when none came within the timeout.  A negative timeout waits for as long
+// as it takes.
+constexpr int kNoByte = -3;
+using NextByte = std::function<int(int timeout_ms)>;
 
 // A terminal's own sequence for a key (from terminfo).
 struct KeySequence {
@@ -48,7 +40,7 @@ struct KeyDecoder {
 
 struct DecodedKey {
   std::string codes;  // one code, or 0 and a scan code; empty when stopped
-  int stop = 0;       // kBytesEnded or kBytesStopped when codes is empty
+  int stop = 0;       // kInputEnded or kInputInterrupted when codes is empty
 };
 
 // Reads bytes until they make one key.  Sequences the decoder does not

@@ -18,7 +18,7 @@ class Typist {
 
   int Next(int timeout_ms) {
     if (at_ == bursts_[burst_].size()) {
-      if (burst_ + 1 == bursts_.size()) return timeout_ms >= 0 ? kNoByte : kBytesEnded;
+      if (burst_ + 1 == bursts_.size()) return timeout_ms >= 0 ? kNoByte : kInputEnded;
       // A wait with a timeout runs out before the next burst comes.
       ++burst_;
       at_ = 0;
@@ -41,7 +41,7 @@ std::string DecodeAll(KeyDecoder& decoder, std::vector<std::string> bursts) {
   for (int guard = 0; guard < 100; ++guard) {
     DecodedKey key = DecodeKey(decoder, next);
     if (key.codes.empty()) {
-      EXPECT_EQ(key.stop, kBytesEnded);
+      EXPECT_EQ(key.stop, kInputEnded);
       return codes;
     }
     EXPECT_TRUE(key.codes.size() == 1 || (key.codes.size() == 2 && key.codes[0] == '\0'))
@@ -219,10 +219,10 @@ TEST(KeyDecoder, StopsWithTheInputAndKeepsWhatWasReadAhead) {
   EXPECT_EQ(DecodeKey(decoder, next).codes, "b");
   DecodedKey end = DecodeKey(decoder, next);
   EXPECT_EQ(end.codes, "");
-  EXPECT_EQ(end.stop, kBytesEnded);
+  EXPECT_EQ(end.stop, kInputEnded);
 
-  NextByte stopped = [](int) { return kBytesStopped; };
-  EXPECT_EQ(DecodeKey(decoder, stopped).stop, kBytesStopped);
+  NextByte stopped = [](int) { return kInputInterrupted; };
+  EXPECT_EQ(DecodeKey(decoder, stopped).stop, kInputInterrupted);
 }
 
 }  // namespace

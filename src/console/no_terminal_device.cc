@@ -27,12 +27,7 @@ class NoTerminalDevice : public ConsoleDevice {
     WriteStandardError(pending_.data(), pending_.size());
     pending_.clear();
   }
-  int ReadKey(const ScreenModel&) override {
-    int byte = ReadStandardInputByte();
-    if (byte == kStandardInputInterrupted) return kInterrupted;
-    if (byte == kStandardInputEnded) return kInputEnded;
-    return byte;
-  }
+  int ReadKey(const ScreenModel&) override { return ReadStandardInputByte(); }
   void DiscardInput() override { DiscardStandardInput(); }
   bool TerminalSize(int&, int&) override { return false; }
 

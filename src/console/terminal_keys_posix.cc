@@ -33,7 +33,7 @@ std::vector<KeySequence> TerminalKeySequences(const char* term) {
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
     // Only sequences: a key that sends a single byte would shadow a
     // character key.
-    if (value[0] != '\x1b' || value[1] == '\0') continue;
+    if (value[0] != static_cast<char>(chars::kEsc) || value[1] == '\0') continue;
     keys.push_back(KeySequence{value, key.scan});
   }
   del_curterm(cur_term);

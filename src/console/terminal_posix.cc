@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/pc_colours.h"
 #include "console/key_decoder.h"
 #include "platform/exit_hooks.h"
 
@@ -122,9 +123,6 @@ void InstallStopHandlers() {
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
 }
-
-// PC colour numbers are blue-green-red; ANSI ones red-green-blue.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
   int fg = attr & 0x0F;
@@ -232,7 +230,7 @@ class TerminalDevice : public ConsoleDevice {
     if (key.codes.empty()) {
       // Interrupted: a break for the console to act on, or a resize or
       // resume after which the next call repaints.
-      return key.stop == kBytesStopped ? kInterrupted : kInputEnded;
+      return key.stop;
     }
     if (key.codes.size() == 2) {
       scan_pending_ = true;
@@ -306,13 +304,13 @@ class TerminalDevice : public ConsoleDevice {
     while (input_at_ >= input_.size()) {
       struct pollfd wait {fd_, POLLIN, 0};
       int ready = poll(&wait, 1, timeout_ms);
-      if (ready < 0) return errno == EINTR ? kBytesStopped : kBytesEnded;
+      if (ready < 0) return errno == EINTR ? kInputInterrupted : kInputEnded;
       if (ready == 0) return kNoByte;
       char bytes[64];
       ssize_t n = read(fd_, bytes, sizeof bytes);
-      if (n < 0 && errno == EINTR) return kBytesStopped;
+      if (n < 0 && errno == EINTR) return kInputInterrupted;
       if (n < 0 && errno == EAGAIN) continue;
-      if (n <= 0) return kBytesEnded;  // the terminal hung up
+      if (n <= 0) return kInputEnded;  // the terminal hung up
       input_.assign(bytes, static_cast<std::size_t>(n));
       input_at_ = 0;
     }

@@ -131,7 +131,7 @@ class ConsoleWindowDevice : public ConsoleDevice {
       }
       HANDLE waits[2] = {in_, BreakEvent()};
       DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      if (woke == WAIT_OBJECT_0 + 1) return kInterrupted;
+      if (woke == WAIT_OBJECT_0 + 1) return kInputInterrupted;
       if (woke != WAIT_OBJECT_0) return kInputEnded;
       INPUT_RECORD records[32];
       DWORD got = 0;

@@ -21,11 +21,15 @@ void WriteStandardOutput(const char* bytes, std::size_t size);
 // stop the run.
 void WriteStandardError(const char* bytes, std::size_t size);
 
-// One byte of standard input (0 to 255), or kStandardInputEnded (end of
-// file, a closed pipe, no input at all) or kStandardInputInterrupted (a
-// signal came while waiting).
-constexpr int kStandardInputEnded = -1;
-constexpr int kStandardInputInterrupted = -2;
+// What a read of input answers instead of a byte or a key: standard input
+// here, and above it the key decoder and the console's devices, which pass
+// these on unchanged.
+constexpr int kInputEnded = -1;        // end of file, a closed pipe or a
+                                       // hung-up terminal, no input at all
+constexpr int kInputInterrupted = -2;  // a signal came while waiting
+
+// One byte of standard input (0 to 255), or kInputEnded or
+// kInputInterrupted.
 int ReadStandardInputByte();
 
 // Drops what standard input holds unread, where the host can (a terminal).

@@ -47,8 +47,8 @@ int ReadStandardInputByte() {
   unsigned char byte = 0;
   ssize_t n = ::read(STDIN_FILENO, &byte, 1);
   if (n == 1) return byte;
-  if (n < 0 && errno == EINTR) return kStandardInputInterrupted;
-  return kStandardInputEnded;
+  if (n < 0 && errno == EINTR) return kInputInterrupted;
+  return kInputEnded;
 }
 
 void DiscardStandardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }

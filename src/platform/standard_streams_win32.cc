@@ -34,11 +34,11 @@ void WriteStandardError(const char* bytes, std::size_t size) {
 
 int ReadStandardInputByte() {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  if (in == nullptr || in == INVALID_HANDLE_VALUE) return kStandardInputEnded;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return kInputEnded;
   unsigned char byte = 0;
   DWORD n = 0;
   if (::ReadFile(in, &byte, 1, &n, nullptr) && n == 1) return byte;
-  return kStandardInputEnded;  // end of the file, a closed pipe or no input at all
+  return kInputEnded;  // end of the file, a closed pipe or no input at all
 }
 
 void DiscardStandardInput() {}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/pc_colours.h"
+#include "base/pc_colours.h"
 #include "render/screen_grid.h"
 
 // Plain ANSI in code page 437: each row's cells behind the SGR sequences

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/pc_colours.h"
+#include "base/pc_colours.h"
 #include "render/screen_grid.h"
 
 // A whole page, UTF-8, with the title given (the bulletin's file name).

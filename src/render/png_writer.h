@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/pc_colours.h"
+#include "base/pc_colours.h"
 #include "render/screen_grid.h"
 
 enum class CellWidth : std::uint8_t { kEight = 8, kNine = 9 };

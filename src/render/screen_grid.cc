@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "render/pc_colours.h"
+#include "base/dos_text.h"
+#include "base/pc_colours.h"
 
 namespace {
 
-constexpr unsigned char kEndOfFileMark = 26;
 constexpr unsigned char kEsc = 27;
 constexpr unsigned char kBel = 7;
 constexpr int kTabStop = 8;

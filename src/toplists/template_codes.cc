@@ -71,11 +71,11 @@ std::string PlaceText(char letter, int place, const TopTable& table,
   const TopEntry& entry = table.places[place - 1];
   switch (letter) {
     case 'U':
-      return PadRight(BulletinSafeName(entry.name.View()), 30, ' ');
+      return PadRight(BulletinSafeName(entry.name.View()), kUserNameMax, ' ');
     case 'N':
       return PadRight(LongToStr(entry.count), 6, ' ');
     case 'P':
-      return PadLeft(LongToStr(PlacePercent(table, place)), ' ', 3);
+      return PadLeft(LongToStr(PlacePercent(table, place)), 3, ' ');
     default:  // 'G'
       return BarText(PlacePercent(table, place), config);
   }

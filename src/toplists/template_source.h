@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/dos_text.h"
 #include "platform/dos_file.h"
 
 struct TemplateSource {
@@ -17,7 +18,6 @@ struct TemplateSource {
 };
 
 inline constexpr int kTemplateEnd = -1;
-inline constexpr unsigned char kEndOfFileMark = 26;
 
 // Opens a template for reading only; 0 or the open's DOS error number.
 int OpenTemplate(std::string_view dos_name, TemplateSource& source);

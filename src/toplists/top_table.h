@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "base/short_str.h"
+#include "bbsdata/user_file.h"
 
 inline constexpr char kNotAvailable[] = "<Not Available>";
 
 struct TopEntry {
-  ShortStr<30> name;
+  ShortStr<kUserNameMax> name;
   std::int32_t count;
 };
 

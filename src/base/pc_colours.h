@@ -1,4 +1,5 @@
-// The 16 colours of the PC text screen and how an attribute byte is drawn.
+// The 16 colours of the PC text screen and how an attribute byte is drawn:
+// shared by the terminal, which shows the console, and the bulletin renderer.
 #pragma once
 
 #include <cstdint>
