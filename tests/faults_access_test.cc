@@ -55,8 +55,7 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListsInstallation inst;
-    inst.WriteUsers({{.name = "A", .calls = 1}});
-    inst.WriteTemplates("CALL", "", "|U1", "");
+    inst.WriteOneCaller("", "");
     inst.dir.Write("TOPCALL.ASC", "old bulletin");
     const std::string cfg = inst.dir.Read("ZARN_TOP.CFG");
     // Everything readable by all and writable by the user, but the one.
@@ -105,8 +104,7 @@ TEST(FaultsAccess, ImmutableRecordFilesAreReadAsUsual) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListsInstallation inst;
-    inst.WriteUsers({{.name = "A", .calls = 1}});
-    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    inst.WriteOneCaller();
     const std::string cfg = inst.dir.Read("ZARN_TOP.CFG");
     if (!MakeImmutable(inst.dir.File(c.immutable))) GTEST_SKIP() << "needs root and chattr +i";
     ProgramResult r = RunKeepingBbsFiles(inst, c.args, c.input, {"ZARN_TOP.CFG"});

@@ -32,8 +32,7 @@ struct PlantedCase {
   ListsInstallation inst;
   TempDir elsewhere;
   PlantedCase() {
-    inst.WriteUsers({{.name = "A", .calls = 1}});
-    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    inst.WriteOneCaller();
     inst.dir.Write("TOPCALL.ASC", "old asc");
     inst.dir.Write("TOPCALL.ANS", "old ans");
     elsewhere.Write("secret", kSecret);

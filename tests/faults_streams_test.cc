@@ -44,8 +44,7 @@ TEST(FaultsStreams, ClosedStreamsNeverLandInAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListsInstallation inst;
-    inst.WriteUsers({{.name = "A", .calls = 1}});
-    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    inst.WriteOneCaller();
     inst.dir.Write("TOPCALL.ASC", "old asc");
     inst.dir.Write("TOPCALL.ANS", "old ans");
     if (c.damage) c.damage(inst);

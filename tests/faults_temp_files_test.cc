@@ -24,8 +24,7 @@ pid_t GonePid() {
 
 TEST(FaultsTempFiles, StaleTemporariesOfGoneRunsAreRemoved) {
   ListsInstallation inst;
-  inst.WriteUsers({{.name = "A", .calls = 1}});
-  inst.WriteTemplates("CALL", "h", "|U1", "f");
+  inst.WriteOneCaller();
   inst.WriteTemplates("POST", "h", "|U1", "f");
   const std::string gone = std::to_string(GonePid());
   const std::string alive = std::to_string(::getpid());
@@ -73,8 +72,7 @@ TEST(FaultsTempFiles, PlantedNamesDoNotStopTheRun) {
   // Before the program starts, its pid is known to whoever starts it: the
   // names a counter would give are taken first, as links to a victim.
   ListsInstallation inst;
-  inst.WriteUsers({{.name = "A", .calls = 1}});
-  inst.WriteTemplates("CALL", "h", "|U1", "f");
+  inst.WriteOneCaller();
   inst.dir.Write("TOPCALL.ASC", "old asc");
   inst.dir.Write("victim", "kept");
   const std::vector<std::string> plant = {

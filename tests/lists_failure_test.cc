@@ -177,8 +177,7 @@ TEST(ListsFailure, ReadErrorAfterTheOpenIsFatalAndKeepsTheBulletin) {
   if (!ProcMemFailsReads()) GTEST_SKIP() << "needs /proc/self/mem failing reads with EIO";
   for (const std::string broken : {"EXCLUDE.DAT", "TPL/CALL_HDR.ASC", "TPL/CALL_MID.ASC"}) {
     ListsInstallation inst;
-    inst.WriteUsers({{.name = "A", .calls = 1}});
-    inst.WriteTemplates("CALL", "h", "|U1", "f");
+    inst.WriteOneCaller();
     inst.dir.Write("TOPCALL.ASC", "old bulletin");
     std::filesystem::remove(inst.dir.File(broken));
     std::filesystem::create_symlink("/proc/self/mem", inst.dir.File(broken));

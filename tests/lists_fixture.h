@@ -52,6 +52,12 @@ struct ListsInstallation {
       WriteTemplate(std::string(key) + "_FTR" + ext, ftr);
     }
   }
+  // The smallest installation whose bulletin names a user: one caller "A"
+  // with 1 call, and the callers' templates hdr, "|U1" and ftr.
+  void WriteOneCaller(std::string_view hdr = "h", std::string_view ftr = "f") {
+    WriteUsers({{.name = "A", .calls = 1}});
+    WriteTemplates("CALL", hdr, "|U1", ftr);
+  }
   ProgramResult Run(const std::vector<std::string>& args) {
     return RunZarnTop(dir.path(), args);
   }
