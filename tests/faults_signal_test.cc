@@ -55,7 +55,9 @@ TEST(FaultsSignal, BreakDuringAScanOfAnEndlessUserFile) {
     std::filesystem::create_symlink("/dev/zero", inst.dir.File("DATA/USERS.DAT"));
     BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("ZARN_TOP.CFG")});
     RunningZarnTop run(inst.dir.path(), {"-ALL"}, kSizeLimited);
-    ASSERT_TRUE(run.WaitForError("Creating Top 10 Callers", 5000));
+    // The whole progress line: a break that comes between its text and its
+    // line end puts "^C" on the same line, as at any console write.
+    ASSERT_TRUE(run.WaitForError("Creating Top 10 Callers     : TOPCALL.ASC/ANS\n", 5000));
     run.Signal(sig);
     ProgramResult r = run.Finish(5000);
     EXPECT_EQ(r.status, 255) << r.out << r.err;
