@@ -60,7 +60,7 @@ void WriteQuorvaError() {
   Line("correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.");
 }
 
-// Which file failed and why, after the specified lines: "Unable to find"
+// Which file failed and why, after the four error lines: "Unable to find"
 // is also what a QUORVA.DAT that may not be read gets.
 void WriteQuorvaReason(int code) {
   char reason[1200];
