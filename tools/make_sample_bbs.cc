@@ -50,16 +50,11 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
 std::string ToCp437(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    int extra;
-    if (b < 0x80) { cp = b; extra = 0; }
-    else if (b < 0xE0) { cp = b & 0x1F; extra = 1; }
-    else if (b < 0xF0) { cp = b & 0x0F; extra = 2; }
-    else { cp = b & 0x07; extra = 3; }
-    for (int k = 1; k <= extra; ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += 1 + extra;
+    char32_t cp = 0;
+    if (!NextUtf8(utf8, i, cp)) {
+      std::cerr << "make_sample_bbs: malformed UTF-8 at byte " << i << "\n";
+      std::exit(1);
+    }
     std::uint8_t byte;
     if (cp < 0x80) {
       byte = static_cast<std::uint8_t>(cp);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/file_failure.h"
 #include "render/ansi_writer.h"
 #include "render/html_writer.h"
 #include "render/png_writer.h"
@@ -72,18 +73,6 @@ int Usage(const std::string& why) {
   return kStatusUsage;
 }
 
-// The DOS error numbers the output calls answer, in words.
-std::string WriteFailure(int code) {
-  switch (code) {
-    case 2: return "file not found";
-    case 3: return "no such directory";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 101: return "disk full";
-    default: return "DOS error " + std::to_string(code);
-  }
-}
-
 bool ReadInput(const std::string& path, std::string& bytes) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
@@ -113,7 +102,8 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
   if (code == 0) code = CommitOutput(out);
   if (code != 0) {
     AbandonOutput(out);
-    std::fprintf(stderr, "zarn_preview: cannot write %s: %s\n", path.c_str(), WriteFailure(code).c_str());
+    std::fprintf(stderr, "zarn_preview: cannot write %s: %s (error %d)\n", path.c_str(),
+                 DosErrorText(code), code);
     return false;
   }
   return true;

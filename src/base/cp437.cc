@@ -96,3 +96,34 @@ bool Cp437FromGlyph(char32_t code_point, std::uint8_t& byte) {
   }
   return false;
 }
+
+bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const unsigned char lead = byte(i);
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    ++i;
+    return true;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + extra >= bytes.size()) return false;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = byte(i + k);
+    if ((next & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  code_point = cp;
+  i += extra + 1;
+  return true;
+}

@@ -1,6 +1,7 @@
 // Code page 437 as the PC screen shows it, in Unicode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,11 @@ char32_t Cp437Glyph(std::uint8_t byte);
 
 // The same glyph encoded in UTF-8 (1 to 3 bytes).
 std::string_view Cp437Utf8(std::uint8_t byte);
+
+// The next UTF-8 character of bytes from i on, i moved past it; false when
+// the bytes there are no well-formed character (overlong forms and
+// surrogates included).
+bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point);
 
 // The screen byte whose glyph is the code point; false when none is.
 // Printable ASCII maps to itself and never to a control byte.

@@ -7,17 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/screen_cell.h"
+
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
 // The attribute for WriteText, WriteLine and ClearScreen:
 // background * 16 + foreground, blink in the top bit.
 extern std::uint8_t ConsoleAttr;
-
-struct ScreenCell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attr = 7;
-};
 
 // The cell model.  Positions are 1-based (column, row); cells[row-1][col-1].
 struct ScreenModel {
@@ -38,7 +35,7 @@ const ScreenModel& ConsoleScreen();
 // True when the console is a terminal of fewer than 80 columns or
 // needed_rows rows; columns and rows then hold its size.  Full-screen code
 // says so before it draws; without a terminal the answer is false.
-bool ConsoleTooSmall(int& columns, int& rows, int needed_rows = kScreenRows);
+bool ConsoleTooSmall(int& columns, int& rows, int needed_rows);
 
 // Called when a wait for a key was interrupted (the terminal resized or
 // the program resumed after a stop), before the wait goes on and the

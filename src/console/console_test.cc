@@ -213,13 +213,13 @@ TEST(ConsoleModel, ReadKeyCodeGivesTheKeysThenThrowsWhenTheyRunOut) {
 TEST(ConsoleModel, TooSmallFollowsTheMemoryConsoleSize) {
   StartMemoryConsole("");
   int columns = 0, rows = 0;
-  EXPECT_FALSE(ConsoleTooSmall(columns, rows));
+  EXPECT_FALSE(ConsoleTooSmall(columns, rows, kScreenRows));
   SetMemoryConsoleSize(132, 24);
-  EXPECT_TRUE(ConsoleTooSmall(columns, rows));
+  EXPECT_TRUE(ConsoleTooSmall(columns, rows, kScreenRows));
   EXPECT_EQ(columns, 132);
   EXPECT_EQ(rows, 24);
   StartMemoryConsole("");
-  EXPECT_FALSE(ConsoleTooSmall(columns, rows));
+  EXPECT_FALSE(ConsoleTooSmall(columns, rows, kScreenRows));
 }
 
 }  // namespace

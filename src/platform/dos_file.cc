@@ -35,11 +35,14 @@ int Opened(std::string_view dos_name, DosFile& file, int code) {
 }  // namespace
 
 int OpenRecordFile(std::string_view dos_name, DosFile& file) {
-  return Opened(dos_name, file, HostOpenRecordFile(dos_name, file));
+  // Nothing writes a record file through its reader, so it is opened for
+  // reading only, no lock taken: a read-only or immutable copy is read as
+  // usual.
+  return Opened(dos_name, file, HostOpenExisting(dos_name, file));
 }
 
 int OpenTextFile(std::string_view dos_name, DosFile& file) {
-  return Opened(dos_name, file, HostOpenTextFile(dos_name, file));
+  return Opened(dos_name, file, HostOpenExisting(dos_name, file));
 }
 
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {

@@ -7,8 +7,8 @@
 
 #include "platform/dos_file.h"
 
-int HostOpenRecordFile(std::string_view dos_name, DosFile& file);
-int HostOpenTextFile(std::string_view dos_name, DosFile& file);
+// Record and text files alike: an existing file, opened for reading only.
+int HostOpenExisting(std::string_view dos_name, DosFile& file);
 int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
                    std::size_t& got);

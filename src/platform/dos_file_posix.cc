@@ -11,13 +11,11 @@
 #include "platform/dos_file_walk_posix.h"
 #include "platform/posix_handle.h"
 
-namespace {
-
-// Opens an existing file for reading.  The name is walked with the link
-// rule, and only a plain file or a character device is opened: a
-// directory, FIFO, socket or block device is refused as DOS refuses a
-// directory, and the open itself never waits (a FIFO without a writer).
-int OpenExisting(std::string_view dos_name, DosFile& file) {
+// The name is walked with the link rule, and only a plain file or a
+// character device is opened: a directory, FIFO, socket or block device is
+// refused as DOS refuses a directory, and the open itself never waits (a
+// FIFO without a writer).
+int HostOpenExisting(std::string_view dos_name, DosFile& file) {
   // The walk's errors need no path (a missing folder on the way is
   // ENOTDIR); a missing file sits in the folder reached.
   WalkedName walked;
@@ -44,18 +42,6 @@ int OpenExisting(std::string_view dos_name, DosFile& file) {
   }
   file.handle = HostHandleOf(fd);
   return 0;
-}
-
-}  // namespace
-
-// Reading only, no lock taken: nothing writes a record file through its
-// reader, so a read-only or immutable copy is read as usual.
-int HostOpenRecordFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, file);
-}
-
-int HostOpenTextFile(std::string_view dos_name, DosFile& file) {
-  return OpenExisting(dos_name, file);
 }
 
 namespace {

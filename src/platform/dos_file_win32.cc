@@ -11,10 +11,12 @@ int LastError(FileOp op, const std::string& path = std::string()) {
   return DosErrorFor(static_cast<int>(GetLastError()), op, path);
 }
 
-// Opens an existing file for reading, deny none (the BBS may read, write,
-// rename or delete it meanwhile); a directory is refused with 5 as DOS
-// refuses it, and so is a pipe, which would make the run wait.
-int OpenExisting(std::string_view dos_name, DosFile& file) {
+}  // namespace
+
+// Deny none (the BBS may read, write, rename or delete the file
+// meanwhile); a directory is refused with 5 as DOS refuses it, and so is a
+// pipe, which would make the run wait.
+int HostOpenExisting(std::string_view dos_name, DosFile& file) {
   std::string path = HostPath(dos_name);
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -27,14 +29,6 @@ int OpenExisting(std::string_view dos_name, DosFile& file) {
   file.handle = HostHandleOf(h);
   return 0;
 }
-
-}  // namespace
-
-// Reading only: nothing writes a record file through its reader, so a
-// read-only copy is read as usual.
-int HostOpenRecordFile(std::string_view dos_name, DosFile& file) { return OpenExisting(dos_name, file); }
-
-int HostOpenTextFile(std::string_view dos_name, DosFile& file) { return OpenExisting(dos_name, file); }
 
 // A Ctrl-Break ends the run within one read request.
 int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {

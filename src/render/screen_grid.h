@@ -7,17 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/screen_cell.h"
+
 constexpr int kGridColumns = 80;
 // A cursor position far down (ESC[99999H) draws no further than this.
 constexpr int kGridMaxRows = 5000;
 
-constexpr std::uint8_t kDefaultAttr = 0x07;  // light grey on black
-
-struct ScreenCell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attr = kDefaultAttr;
-  bool operator==(const ScreenCell&) const = default;
-};
 
 struct ScreenGrid {
   int rows = 0;                   // rows filled, top to the lowest drawn
