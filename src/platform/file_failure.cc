@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/escaped_text.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -122,10 +123,12 @@ std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t s
       Append(buf, size, n, g_failure.verb);
       Append(buf, size, n, " ");
     }
-    Append(buf, size, n, g_failure.dos_name);
+    // The names may come from QUORVA.DAT or ZARN_TOP.CFG: a control byte
+    // in them must not reach a terminal as a command.
+    n = AppendEscaped(buf, size, n, g_failure.dos_name);
     if (g_failure.host_path[0] != '\0') {
       Append(buf, size, n, " (");
-      Append(buf, size, n, g_failure.host_path);
+      n = AppendEscaped(buf, size, n, g_failure.host_path);
       Append(buf, size, n, ")");
     }
     Append(buf, size, n, ": ");
