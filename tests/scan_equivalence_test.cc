@@ -146,6 +146,10 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
     // list writes no bulletin and no later list is built.
     EXPECT_FALSE(PlainScan(users_path, texts, kKinds[0]).has_value());
     EXPECT_EQ(run.status, 100) << run.err;
+    // The message names where the cut record starts, not the file's end.
+    const std::string cut_at = std::to_string(c.options.users * static_cast<std::int64_t>(kUserRecSize));
+    EXPECT_NE(run.err.find(": damaged record at byte " + cut_at + " (error 100)\n"), std::string::npos)
+        << run.err;
     for (const Kind& k : kKinds) EXPECT_FALSE(dir.Exists(std::string(k.out) + ".ASC"));
     return;
   }
