@@ -7,14 +7,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/user_file.h"
-#include "bench_installation.h"
 #include "config/config_rec.h"
+#include "testkit/generated_installation.h"
 #include "toplists/template_codes.h"
 #include "toplists/template_source.h"
 #include "toplists/top_table.h"
@@ -22,28 +23,28 @@
 namespace {
 
 // One reader buffer's worth of generated users, the first index given.
-std::vector<UserRec> GeneratedUsers(const bench::InstallationOptions& o, std::int64_t first,
+std::vector<UserRec> GeneratedUsers(const testkit::InstallationOptions& o, std::int64_t first,
                                     std::size_t count) {
   std::vector<UserRec> users(count);
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = first + static_cast<std::int64_t>(i);
-    bench::UserRecordBytes(bench::MakeUser(o, index), index, users[i].bytes);
+    testkit::UserRecordBytes(testkit::MakeUser(o, index), index, users[i].bytes);
   }
   return users;
 }
 
 // The exclusion texts of a generated EXCLUDE.DAT, as a list already read.
-ExclusionList GeneratedExclusions(const bench::InstallationOptions& o) {
+ExclusionList GeneratedExclusions(const testkit::InstallationOptions& o) {
   ExclusionList list;
   list.loaded = true;
-  for (const std::string& text : ExclusionTexts(bench::ExcludeBytes(o))) list.texts.insert(text);
+  for (const std::string& text : ExclusionTexts(testkit::ExcludeBytes(o))) list.texts.insert(text);
   return list;
 }
 
 // range(0): 0 realistic counts, 1 counts of 0 to 3 (ties move entries on
 // nearly every offer).
 void BM_InsertTop(benchmark::State& state) {
-  bench::InstallationOptions o;
+  testkit::InstallationOptions o;
   o.tie_heavy = state.range(0) == 1;
   const std::vector<UserRec> users = GeneratedUsers(o, 0, 4096);
   TopTable table{};
@@ -60,7 +61,7 @@ BENCHMARK(BM_InsertTop)->Arg(0)->Arg(1);
 // range(0): exclusion names.  Users of a million-user installation, most
 // of them named by no line.
 void BM_IsExcluded(benchmark::State& state) {
-  bench::InstallationOptions o;
+  testkit::InstallationOptions o;
   o.users = 1000000;
   o.exclude_names = static_cast<int>(state.range(0));
   ExclusionList list = GeneratedExclusions(o);
@@ -74,7 +75,7 @@ BENCHMARK(BM_IsExcluded)->Arg(1)->Arg(1000)->Arg(10000);
 
 // The buffer at a time form the scan uses; items are users.
 void BM_MarkExclusionCandidates(benchmark::State& state) {
-  bench::InstallationOptions o;
+  testkit::InstallationOptions o;
   o.users = 1000000;
   o.exclude_names = static_cast<int>(state.range(0));
   ExclusionList list = GeneratedExclusions(o);
@@ -91,21 +92,21 @@ BENCHMARK(BM_MarkExclusionCandidates)->Arg(1000)->Arg(10000);
 // Reading EXCLUDE.DAT, as every list does once: range(0) names, in a
 // temporary folder made the current directory.
 void BM_LoadExclusions(benchmark::State& state) {
-  bench::InstallationOptions o;
+  testkit::InstallationOptions o;
   o.users = 1000000;
   o.exclude_names = static_cast<int>(state.range(0));
-  const bench::fs::path old_cwd = bench::fs::current_path();
-  std::string dir = (bench::fs::temp_directory_path() / "zarn_bench_XXXXXX").string();
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::string dir = (std::filesystem::temp_directory_path() / "zarn_bench_XXXXXX").string();
   if (!mkdtemp(dir.data())) std::abort();
-  bench::WriteFileBytes(bench::fs::path(dir) / kExcludeFileName, bench::ExcludeBytes(o));
-  bench::fs::current_path(dir);
+  testkit::WriteFileBytes(std::filesystem::path(dir) / kExcludeFileName, testkit::ExcludeBytes(o));
+  std::filesystem::current_path(dir);
   for (auto _ : state) {
     ExclusionList list;
     LoadExclusions(list);
     benchmark::DoNotOptimize(list.texts.size());
   }
-  bench::fs::current_path(old_cwd);
-  bench::fs::remove_all(dir);
+  std::filesystem::current_path(old_cwd);
+  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadExclusions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,7 @@
 #include "support/fixtures.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "support/user_record_builder.h"
+#include "testkit/user_record_builder.h"
 
 using FixtureUser = UserRecordFields;
 

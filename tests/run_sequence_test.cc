@@ -119,6 +119,9 @@ TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
     std::string rest = AfterBanner(r.err);
     EXPECT_EQ(rest.find("Creating"), std::string::npos);
     EXPECT_EQ(rest.find("created"), std::string::npos);
+    // The screen was shown, not the usage text that "-?" alone would give.
+    EXPECT_NE(rest.find("Enter Command (Q/Quit): "), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("Run in Configuration Mode"), std::string::npos) << rest;
     EXPECT_EQ(inst.dir.Read("ZARN_TOP.CFG").size(), 313u);
   }
 }

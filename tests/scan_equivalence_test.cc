@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_installation.h"
 #include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "faults_fixture.h"
 #include "platform/run_error.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "testkit/generated_installation.h"
 #include "toplists/bulletin_file.h"
 #include "toplists/top_table.h"
 
@@ -112,7 +112,7 @@ std::optional<TopTable> PlainScan(const std::string& users_path,
 
 struct Case {
   const char* what;
-  bench::InstallationOptions options;
+  testkit::InstallationOptions options;
   bool no_exclude_file = false;
   int remnant = 0;  // bytes of a cut record appended to USERS.DAT
 };
@@ -125,7 +125,7 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
   const Case& c = GetParam();
   TempDir dir;
   const std::filesystem::path root = dir.path();
-  bench::WriteInstallation(root, c.options);
+  testkit::WriteInstallation(root, c.options);
   const std::string users_path = (root / "QUORVA" / "DATA" / "USERS.DAT").string();
   if (c.remnant > 0) {
     std::string bytes = dir.Read("QUORVA/DATA/USERS.DAT");
@@ -146,6 +146,10 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
     // list writes no bulletin and no later list is built.
     EXPECT_FALSE(PlainScan(users_path, texts, kKinds[0]).has_value());
     EXPECT_EQ(run.status, 100) << run.err;
+    // The message names where the cut record starts, not the file's end.
+    const std::string cut_at = std::to_string(c.options.users * static_cast<std::int64_t>(kUserRecSize));
+    EXPECT_NE(run.err.find(": damaged record at byte " + cut_at + " (error 100)\n"), std::string::npos)
+        << run.err;
     for (const Kind& k : kKinds) EXPECT_FALSE(dir.Exists(std::string(k.out) + ".ASC"));
     return;
   }
@@ -165,8 +169,8 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
   }
 }
 
-bench::InstallationOptions Options(std::int64_t users, int names, std::uint64_t seed) {
-  bench::InstallationOptions o;
+testkit::InstallationOptions Options(std::int64_t users, int names, std::uint64_t seed) {
+  testkit::InstallationOptions o;
   o.users = users;
   o.exclude_names = names;
   o.seed = seed;
@@ -244,8 +248,8 @@ struct Generated {
   std::string users_path;
   std::optional<TextSet> texts;
 
-  explicit Generated(const bench::InstallationOptions& options) {
-    bench::WriteInstallation(dir.path(), options);
+  explicit Generated(const testkit::InstallationOptions& options) {
+    testkit::WriteInstallation(dir.path(), options);
     users_path = dir.File("QUORVA/DATA/USERS.DAT");
     const std::vector<std::string> lines = ExclusionTexts(dir.Read("EXCLUDE.DAT"));
     texts.emplace(lines.begin(), lines.end());
@@ -305,7 +309,7 @@ std::string Joined(const std::vector<std::string>& params) {
 // each after its progress line; a kind asked for twice has the same
 // bulletins, and a kind not asked for has none.
 TEST(ScanEquivalence, EveryCommandLineGivesThePerListBulletinsAndLines) {
-  bench::InstallationOptions o = Options(4000, 150, 11);
+  testkit::InstallationOptions o = Options(4000, 150, 11);
   o.damaged_every = 97;  // name lengths above 30, counts near the limit
   Generated inst(o);
   for (const Kind& k : kKinds) inst.BuildReference(k);

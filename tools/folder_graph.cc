@@ -1,10 +1,21 @@
-// Prints which folders of src/ include which, and fails when the arrows
-// run in a circle: a folder may depend on another only if that one does
-// not depend on it, however indirectly.
+// Prints which folders of src/ include which, and fails on any include
+// between two folders that the table of allowed edges in the README's
+// Layout does not list, on a folder the table has no row for, and on a
+// table whose rows run in a circle.
 //
-//   folder_graph SRC_DIR      prints "run -> bbsdata config ..." a line a
-//                             folder; exit 1 and the cycle when there is one
+//   folder_graph SRC_DIR TABLE_FILE   prints "run -> bbsdata config ..." a
+//                                     line a folder; exit 1 and each
+//                                     fault when there is one
+//
+// TABLE_FILE is a Markdown file (README.md) holding the table
+//
+//   | Folder | May include |
+//   |---|---|
+//   | `config` | `base` `platform` `console` |
+//
+// up to the first line that is not a table row.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Graph = std::map<std::string, std::set<std::string>>;
+
+constexpr char kTableHeader[] = "| Folder | May include |";
 
 // The folder an #include "folder/name.h" line names, or "" for any other.
 std::string IncludedFolder(const std::string& line) {
@@ -51,6 +64,44 @@ Graph ReadGraph(const fs::path& src) {
   return graph;
 }
 
+// The names in one cell of a row: runs of letters, digits, "_" and "/"
+// (the backticks and blanks around them are the Markdown's).
+std::vector<std::string> CellNames(const std::string& cell) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : cell + ' ') {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '/') {
+      name += c;
+    } else if (!name.empty()) {
+      names.push_back(name);
+      name.clear();
+    }
+  }
+  return names;
+}
+
+// The table's rows, folder to the folders it may include; false when the
+// file holds no such table.
+bool ReadAllowed(const fs::path& file, Graph& allowed) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line) && line.rfind(kTableHeader, 0) != 0) {
+  }
+  if (!in) return false;
+  std::getline(in, line);  // the |---|---| line
+  while (std::getline(in, line) && line.rfind("|", 0) == 0) {
+    std::vector<std::string> cells;
+    for (std::size_t at = 1, bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+      cells.push_back(line.substr(at, bar - at));
+    if (cells.size() < 2) continue;
+    const std::vector<std::string> folder = CellNames(cells[0]);
+    if (folder.size() != 1) continue;
+    std::set<std::string>& row = allowed[folder[0]];
+    for (const std::string& to : CellNames(cells[1])) row.insert(to);
+  }
+  return true;
+}
+
 // A cycle through the graph as the folders on it, first one repeated at
 // the end; empty when there is none.
 std::vector<std::string> FindCycle(const Graph& graph) {
@@ -60,13 +111,16 @@ std::vector<std::string> FindCycle(const Graph& graph) {
   auto visit = [&](auto&& self, const std::string& node) -> bool {
     state[node] = 1;
     path.push_back(node);
-    for (const std::string& next : graph.at(node)) {
-      if (state[next] == 1) {
-        cycle.assign(std::find(path.begin(), path.end(), next), path.end());
-        cycle.push_back(next);
-        return true;
+    auto edges = graph.find(node);
+    if (edges != graph.end()) {
+      for (const std::string& next : edges->second) {
+        if (state[next] == 1) {
+          cycle.assign(std::find(path.begin(), path.end(), next), path.end());
+          cycle.push_back(next);
+          return true;
+        }
+        if (state[next] == 0 && self(self, next)) return true;
       }
-      if (state[next] == 0 && self(self, next)) return true;
     }
     path.pop_back();
     state[node] = 2;
@@ -78,11 +132,38 @@ std::vector<std::string> FindCycle(const Graph& graph) {
   return {};
 }
 
+// Each fault as a line: an edge the table does not allow, a folder it has
+// no row for, a circle among its rows.
+std::vector<std::string> Faults(const Graph& graph, const Graph& allowed) {
+  std::vector<std::string> faults;
+  for (const auto& [from, to] : graph) {
+    auto row = allowed.find(from);
+    if (row == allowed.end()) {
+      faults.push_back("no row in the table for folder " + from);
+      continue;
+    }
+    for (const std::string& t : to)
+      if (!row->second.count(t)) faults.push_back("not allowed: " + from + " -> " + t);
+  }
+  const std::vector<std::string> cycle = FindCycle(allowed);
+  if (!cycle.empty()) {
+    std::string line = "the table's rows run in a circle:";
+    for (std::size_t i = 0; i < cycle.size(); ++i) line += (i ? " -> " : " ") + cycle[i];
+    faults.push_back(line);
+  }
+  return faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !fs::is_directory(argv[1])) {
-    std::cerr << "usage: folder_graph SRC_DIR\n";
+  if (argc != 3 || !fs::is_directory(argv[1])) {
+    std::cerr << "usage: folder_graph SRC_DIR TABLE_FILE\n";
+    return 2;
+  }
+  Graph allowed;
+  if (!ReadAllowed(argv[2], allowed)) {
+    std::cerr << "folder_graph: no \"" << kTableHeader << "\" table in " << argv[2] << "\n";
     return 2;
   }
   const Graph graph = ReadGraph(argv[1]);
@@ -91,10 +172,7 @@ int main(int argc, char** argv) {
     for (const std::string& t : to) std::cout << ' ' << t;
     std::cout << '\n';
   }
-  const std::vector<std::string> cycle = FindCycle(graph);
-  if (cycle.empty()) return 0;
-  std::cout << "cycle:";
-  for (std::size_t i = 0; i < cycle.size(); ++i) std::cout << (i ? " -> " : " ") << cycle[i];
-  std::cout << '\n';
-  return 1;
+  const std::vector<std::string> faults = Faults(graph, allowed);
+  for (const std::string& fault : faults) std::cout << fault << '\n';
+  return faults.empty() ? 0 : 1;
 }

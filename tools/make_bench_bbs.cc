@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
-#include "../bench/bench_installation.h"
+#include "testkit/generated_installation.h"
 
 int main(int argc, char** argv) {
   bool exclude_only = argc > 1 && std::strcmp(argv[1], "--exclude") == 0;
@@ -21,15 +22,15 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_bench_bbs [--exclude] DIR USERS EXCLUDE_NAMES\n";
     return 2;
   }
-  bench::InstallationOptions options;
-  const bench::fs::path root = argv[first];
+  testkit::InstallationOptions options;
+  const std::filesystem::path root = argv[first];
   options.users = std::atoll(argv[first + 1]);
   options.exclude_names = std::atoi(argv[first + 2]);
   try {
     if (exclude_only)
-      bench::WriteFileBytes(root / "EXCLUDE.DAT", bench::ExcludeBytes(options));
+      testkit::WriteFileBytes(root / "EXCLUDE.DAT", testkit::ExcludeBytes(options));
     else
-      bench::WriteInstallation(root, options);
+      testkit::WriteInstallation(root, options);
   } catch (const std::exception& e) {
     std::cerr << "make_bench_bbs: " << e.what() << "\n";
     return 1;

@@ -24,7 +24,7 @@
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
-#include "support/user_record_builder.h"
+#include "testkit/user_record_builder.h"
 
 namespace {
 

@@ -227,5 +227,3 @@ std::uint8_t ReadKeyCode() {
 }
 
 void SetKeyWaitHook(void (*hook)()) { g_key_wait_hook = hook; }
-
-void CheckBreak() { CheckBreakNow(); }

@@ -60,7 +60,3 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attr);
 // Waits for a key, no echo.  A key without a character gives 0 and the
 // next call its PC scan code.
 std::uint8_t ReadKeyCode();
-
-// A Ctrl-Break that arrived since the last console operation takes effect:
-// "^C" and a line end, then exit status 255.  Called at the end of the run.
-void CheckBreak();

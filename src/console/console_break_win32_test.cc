@@ -27,7 +27,7 @@ TEST(ConsoleBreakChild, WaitsForCtrlBreak) {
   ASSERT_NE(ready, nullptr);
   SetEvent(ready);
   WaitForSingleObject(BreakEvent(), 20000);
-  CheckBreak();  // ends the program with 255 when the break came
+  TakePendingBreak();  // ends the program with 255 when the break came
 }
 
 TEST(ConsoleBreak, CtrlBreakEndsTheRunWith255) {

@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/terminal_device.h"
+#include "platform/ctrl_break.h"
 #include "platform/exit_hooks.h"
 #include "support/child_process.h"
 #include "support/memory_console.h"
@@ -287,7 +288,7 @@ TEST(NoTerminal, PlainTextOnStandardError) {
     MoveCursor(5, 5);
     PutCells(1, 1, "hidden", 0x78);
     WriteLine();
-    CheckBreak();
+    TakePendingBreak();
   });
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
@@ -321,7 +322,7 @@ TEST(NoTerminal, SignalsTakeEffectAtTheNextWrite) {
   }
   Piped at_end = WithoutTerminal("", [] {
     raise(SIGINT);
-    CheckBreak();
+    TakePendingBreak();
     _exit(0);
   });
   EXPECT_EQ(WEXITSTATUS(at_end.status), 255);

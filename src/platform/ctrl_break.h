@@ -15,8 +15,10 @@ bool BreakPending();
 // EndAfterBreak.
 void SetBreakEnding(void (*ending)());
 
-// For the file services: a pending break ends the program here, through
-// the ending given, before anything more is read, written or committed.
+// A pending break ends the program here, through the ending given: the
+// file services call it before anything more is read, written or
+// committed, the user scan before its tables are used, and the program at
+// the end of the run.
 void TakePendingBreak();
 
 // Runs the exit hooks and ends the program with status 255.

@@ -1,17 +1,42 @@
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/exit_hooks.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// From here on every fsync and fdatasync of this process fails with EIO,
+// as on a disk that cannot keep the data (a seccomp filter; the process
+// cannot lift it).  False when the system allows no filter.
+bool FailEveryDataSync() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 class OutputTest : public ::testing::Test {
  protected:
@@ -39,6 +64,25 @@ TEST_F(OutputTest, TargetReplacedOnlyOnCommit) {
   EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "new bulletin");
   EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
   EXPECT_FALSE(IsOpen(out.handle));
+}
+
+// The data must reach the disk before the new name does: when it cannot,
+// the old bulletin stays in place (a crash after the rename would
+// otherwise leave an empty file where it was).
+TEST_F(OutputTest, FailedFlushKeepsTheOldFile) {
+  dir_.Write("TOPCALL.ASC", "old bulletin");
+  constexpr int kNoFilter = 250;
+  auto [status, out] = RunInChild([]() -> int {
+    if (!FailEveryDataSync()) return kNoFilter;
+    OutputFile file;
+    if (CreateOutput("TOPCALL.ASC", file) != 0) return 251;
+    if (WriteOutput(file, "new bulletin", 12) != 0) return 252;
+    return CommitOutput(file);
+  });
+  if (status == kNoFilter) GTEST_SKIP() << "no seccomp filter can be installed here";
+  EXPECT_EQ(status, kDosWriteFault);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "old bulletin");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
 }
 
 TEST_F(OutputTest, TemporaryNamesHoldAnUnpredictablePart) {

@@ -31,7 +31,7 @@ static_assert(std::size(kAllSteps) == static_cast<std::size_t>(FileStep::kMemory
 // The fatal line on standard output, byte for byte, and the reason on
 // standard error when no file call recorded the failure (an allocation
 // that failed, say): the step's file, if it has one, and the reason in
-// words.
+// words.  A file call that failed earlier with another code is not named.
 TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
   struct Case {
     int code;
@@ -67,10 +67,14 @@ TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
        "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
   };
   ClearFileFailure();
+  NoteFileFailure("open", "NOTES.TXT", kDosInvalidHandle);
+  ASSERT_NE(RunErrorReason(kDosInvalidHandle, FileStep::kTemplateRead).find("NOTES.TXT"),
+            std::string::npos);
   for (const Case& c : cases) {
     EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
     EXPECT_EQ(RunErrorReason(c.code, c.step), c.reason);
   }
+  ClearFileFailure();
 }
 
 TEST(RunErrorLine, EveryStepHasItsOwnPlace) {

@@ -30,6 +30,7 @@ TEST(InterpretBulletin, TablesOfBytes) {
        {{0, 0, '|', 7}, {0, 1, '2', 7}, {0, 2, '4', 7}, {0, 3, '|', 7}, {0, 4, 'x', 7},
         {0, 5, '|', 7}, {0, 6, '9', 7}}},
       {"pipe at the end", "A|", 1, {{0, 1, '|', 7}}},
+      {"pipe code in the last three bytes", "A|12", 1, {{0, 0, 'A', 7}, {0, 1, ' ', 7}}},
       {"SGR colours", "\x1b[31;44mA\x1b[1mB\x1b[22mC\x1b[39mD\x1b[49mE", 1,
        {{0, 0, 'A', 0x14}, {0, 1, 'B', 0x1C}, {0, 2, 'C', 0x14}, {0, 3, 'D', 0x17},
         {0, 4, 'E', 0x07}}},

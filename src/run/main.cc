@@ -1,6 +1,6 @@
 #include <new>
 
-#include "console/console.h"
+#include "platform/ctrl_break.h"
 #include "platform/dos_error.h"
 #include "platform/exit_hooks.h"
 #include "platform/run_error.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     OnHeapOverflow();
   }
   // A Ctrl-Break that came during the last steps still takes effect.
-  CheckBreak();
+  TakePendingBreak();
   RunExitHooks();
   return status;
 }

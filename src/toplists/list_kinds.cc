@@ -43,8 +43,6 @@ void WriteBulletins(StatKind kind, const ConfigRec& config, const TopTable& tabl
 
 }  // namespace
 
-TopTable& TableOf(ListTables& tables, StatKind kind) { return tables.of[KindIndex(kind)]; }
-
 void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
                    const SystemRec& system, ListTables& tables) {
   if (lists.empty()) return;

@@ -2,26 +2,11 @@
 // the lists a run asks for (one user scan, then the bulletins).
 #pragma once
 
-#include <cstdint>
 #include <span>
 
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
-#include "toplists/top_table.h"
-
-enum class StatKind : std::uint8_t {
-  Callers = 1,
-  Posters = 2,
-  Uploaders = 3,
-  Downloaders = 4,
-};
-
-// A ranking table for each kind, of[kind - 1].
-struct ListTables {
-  TopTable of[4];
-};
-
-TopTable& TableOf(ListTables& tables, StatKind kind);
+#include "toplists/stat_kind.h"
 
 // The lists in the order the run asks for them, a kind maybe more than
 // once: the first list's progress line, then one scan of USERS.DAT (and one

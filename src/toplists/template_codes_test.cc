@@ -14,7 +14,8 @@ ConfigRec DefaultBars() {
 }
 
 // Place 1 Alice 70, place 2 a name with a pipe code and an escape
-// sequence, place 3 a seven-digit count, place 10 "Tenth"; Total 200.
+// sequence, place 3 a seven-digit count, place 9 "Ninth" (the last place
+// of a digit), place 10 "Tenth"; Total 200.
 TopTable SampleTable() {
   TopTable table{};
   ResetTable(table);
@@ -25,6 +26,8 @@ TopTable SampleTable() {
   table.places[1].count = 50;
   table.places[2].name.Assign("Carol");
   table.places[2].count = 1234567;
+  table.places[8].name.Assign("Ninth");
+  table.places[8].count = 20;
   table.places[9].name.Assign("Tenth");
   table.places[9].count = 5;
   return table;
@@ -53,6 +56,10 @@ TEST(ExpandCode, ReplacesCodesAndConsumesTheirCharacters) {
       {"N5", "0     ", ""},
       {"P5", "  0", ""},
       {"G5", Bar(0, 20), ""},
+      {"U9", "Ninth" + Spaces(25), ""},
+      {"N9", "20    ", ""},
+      {"P9", " 10", ""},
+      {"G9", Bar(2, 18), ""},
       {"U0", tenth, ""},
       {"UA", tenth, ""},
       {"U ", tenth, ""},

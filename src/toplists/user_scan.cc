@@ -14,7 +14,6 @@
 
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/user_file.h"
-#include "console/console.h"
 #include "platform/ctrl_break.h"
 #include "platform/file_failure.h"
 #include "platform/helper_thread.h"
@@ -298,7 +297,7 @@ void ScanSideBySide(SideBySide& s, Helpers& helpers, std::uint64_t first) {
         NoteFileFailure("read", s.users->file.dos_name, s.end.code);
       RunError(s.end.code, FileStep::kUsersRead);
     case BufferEnd::kBreak:
-      CheckBreak();
+      TakePendingBreak();
       break;
     default:
       break;
@@ -354,7 +353,7 @@ void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
   helpers.Join();
   // A break that came while a scan on this thread alone ran is taken here,
   // before any bulletin is written, as the side by side part takes it.
-  CheckBreak();
+  TakePendingBreak();
   CloseUserFile(users);
   tables = run.tables;
 }

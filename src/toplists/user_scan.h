@@ -3,12 +3,7 @@
 #pragma once
 
 #include "bbsdata/system_rec.h"
-#include "toplists/list_kinds.h"
-
-// The kinds one scan ranks, a bit for each: bit kind - 1.
-using KindSet = unsigned;
-
-constexpr KindSet KindBit(StatKind kind) { return 1u << (static_cast<unsigned>(kind) - 1); }
+#include "toplists/stat_kind.h"
 
 // Opens USERS.DAT, fills the table of every kind in kinds (its Total and
 // its ten places) from one pass over the records, and closes the file.

@@ -1,52 +1,25 @@
-// Generated Quorva installations of any size, for the benchmarks
-// (tools/make_bench_bbs) and the scan equivalence test.
-//
-//   ZARN_TOP.CFG             SysPath "QUORVA\", TemplatePath "TEMPLATES\"
-//   QUORVA/QUORVA.DAT        DataPath "QUORVA\DATA\"
-//   QUORVA/DATA/USERS.DAT    N users, streamed, never held in memory
-//   EXCLUDE.DAT              names of generated users, in other case and
-//                            with blanks around them, and names of nobody
-//   TEMPLATES/*              the three templates of all four lists
-//
-// Every user is a pure function of (seed, index), so EXCLUDE.DAT can name
-// users without the file being kept, and a test can ask for any user.
-#pragma once
+#include "testkit/generated_installation.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
 #include "config/config_rec.h"
-#include "support/user_record_builder.h"
+#include "testkit/user_record_builder.h"
 
-namespace bench {
+namespace testkit {
 
 namespace fs = std::filesystem;
 
-struct InstallationOptions {
-  std::int64_t users = 1000;
-  int exclude_names = 0;
-  std::uint64_t seed = 1;
-  // Every count in 0..3, so nearly every user ties with many others.
-  bool tie_heavy = false;
-  // Records a damaged BBS may leave: a name length byte above 30, counts
-  // near the 32-bit limit (Total wraps).  One in this many users; 0: none.
-  int damaged_every = 0;
-  // EXCLUDE.DAT ends in two line ends, so its empty last line excludes
-  // every user whose UserName or UserAltName is empty.
-  bool blank_exclude_line = false;
-};
+namespace {
 
 // splitmix64: a good 64-bit mix, so user i's bytes need no state.
-inline std::uint64_t Mix(std::uint64_t x) {
+std::uint64_t Mix(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -60,20 +33,11 @@ struct Draws {
   double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
 };
 
-inline Draws UserDraws(std::uint64_t seed, std::int64_t index, std::uint64_t salt = 0) {
+Draws UserDraws(std::uint64_t seed, std::int64_t index, std::uint64_t salt = 0) {
   return Draws{Mix(seed * 0x100000001B3ull ^ static_cast<std::uint64_t>(index) ^ (salt << 56))};
 }
 
-struct BenchUser {
-  std::string name;      // code page 437 bytes
-  std::string alt_name;
-  std::uint8_t flags = 0;
-  std::int32_t calls = 0, posts = 0, uploads = 0;
-  std::int16_t downloads = 0;
-  std::uint8_t name_length_byte = 0;  // name.size(), or a damaged value
-};
-
-inline constexpr const char* kFirstNames[] = {
+constexpr const char* kFirstNames[] = {
     "Alan", "Barbara", "Carl", "Diane", "Edgar", "Fiona", "Gary", "Helen", "Ivan",
     "Judy", "Kevin", "Laura", "Mike", "Nancy", "Oscar", "Paula", "Quentin", "Rita",
     "Steve", "Tina", "Ulrich", "Vera", "Walter", "Xena", "Yusuf", "Zoe", "Brian",
@@ -81,11 +45,11 @@ inline constexpr const char* kFirstNames[] = {
     "Larry", "Monica", "Neil", "Olga", "Pete", "Rosa", "Scott", "Tracy", "Vince",
     "Wendy", "J\x81rgen", "Jos\x82", "Bj\x94rn", "Ingrid", "Rob", "Sandra", "Tom", "Lisa",
 };
-inline constexpr const char* kSyllables[] = {
+constexpr const char* kSyllables[] = {
     "an", "ber", "cas", "dor", "el", "fen", "gar", "hol", "is", "jan", "ker", "lin",
     "mar", "nor", "os", "pel", "quin", "ros", "sten", "tor", "ul", "ven", "wal", "zi",
 };
-inline constexpr const char* kHandles[] = {
+constexpr const char* kHandles[] = {
     "Night Owl", "Modem Mike", "The Wizard", "Byte Bandit", "Captain Crunch",
     "Phreak", "Zero Cool", "Lone Ranger", "Data Diva", "Baud Rate", "Silicon Sam",
     "Pixel Pusher", "Doom Guy", "ANSI Artist", "Echo Lady", "Kernel Panic",
@@ -94,7 +58,7 @@ inline constexpr const char* kHandles[] = {
 
 // A surname of three or four syllables, capitalised: about 345,000 of
 // them, so names seldom repeat even among a million users.
-inline std::string Surname(Draws& d) {
+std::string Surname(Draws& d) {
   std::string s;
   int n = 3 + static_cast<int>(d.Below(2));
   for (int i = 0; i < n; ++i) s += kSyllables[d.Below(std::size(kSyllables))];
@@ -102,9 +66,11 @@ inline std::string Surname(Draws& d) {
   return s;
 }
 
-inline BenchUser MakeUser(const InstallationOptions& o, std::int64_t index) {
+}  // namespace
+
+GeneratedUser MakeUser(const InstallationOptions& o, std::int64_t index) {
   Draws d = UserDraws(o.seed, index);
-  BenchUser u;
+  GeneratedUser u;
   u.name = kFirstNames[d.Below(std::size(kFirstNames))];
   u.name += ' ';
   if (d.Below(4) == 0) {  // a middle initial
@@ -161,9 +127,7 @@ inline BenchUser MakeUser(const InstallationOptions& o, std::int64_t index) {
   return u;
 }
 
-// The 390 bytes of a record; the bytes the lists do not read hold a
-// pattern, as the BBS's own fields would.
-inline void UserRecordBytes(const BenchUser& u, std::int64_t index, std::uint8_t* rec) {
+void UserRecordBytes(const GeneratedUser& u, std::int64_t index, std::uint8_t* rec) {
   for (std::size_t i = 0; i < kUserRecSize; ++i)
     rec[i] = static_cast<std::uint8_t>((index + static_cast<std::int64_t>(i) * 7) & 0xFF);
   PutUserFields({.name = u.name, .calls = u.calls, .posts = u.posts, .uploads = u.uploads,
@@ -172,15 +136,13 @@ inline void UserRecordBytes(const BenchUser& u, std::int64_t index, std::uint8_t
                 rec);
 }
 
-// EXCLUDE.DAT: mostly names of generated users (real name or handle, in
-// another case, some with blanks around them), some names of nobody.
-inline std::string ExcludeBytes(const InstallationOptions& o) {
+std::string ExcludeBytes(const InstallationOptions& o) {
   std::string out;
   for (int j = 0; j < o.exclude_names; ++j) {
     Draws d = UserDraws(o.seed, j, 1);
     std::string line;
     if (o.users > 0 && d.Below(10) != 0) {
-      BenchUser u = MakeUser(o, static_cast<std::int64_t>(d.Next() % static_cast<std::uint64_t>(o.users)));
+      GeneratedUser u = MakeUser(o, static_cast<std::int64_t>(d.Next() % static_cast<std::uint64_t>(o.users)));
       line = !u.alt_name.empty() && d.Below(3) == 0 ? u.alt_name : u.name;
       switch (d.Below(4)) {
         case 0:
@@ -204,16 +166,16 @@ inline std::string ExcludeBytes(const InstallationOptions& o) {
   return out;
 }
 
-inline void WriteFileBytes(const fs::path& path, std::string_view bytes) {
+void WriteFileBytes(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-inline void WriteUsersFile(const fs::path& path, const InstallationOptions& o) {
+void WriteUsersFile(const fs::path& path, const InstallationOptions& o) {
   fs::create_directories(path.parent_path());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path.string());
   std::vector<std::uint8_t> chunk(kUserRecSize * 4096);
   std::size_t used = 0;
@@ -228,8 +190,7 @@ inline void WriteUsersFile(const fs::path& path, const InstallationOptions& o) {
   if (std::fclose(f) != 0) throw std::runtime_error("cannot close " + path.string());
 }
 
-// Templates with every code of the ten places; the .ANS ones in colour.
-inline void WriteTemplates(const fs::path& dir) {
+void WriteTemplates(const fs::path& dir) {
   for (const char* key : {"CALL", "POST", "UL", "DL"}) {
     for (const char* ext : {".ASC", ".ANS"}) {
       const bool ans = std::string_view(ext) == ".ANS";
@@ -246,7 +207,7 @@ inline void WriteTemplates(const fs::path& dir) {
   }
 }
 
-inline void WriteInstallation(const fs::path& root, const InstallationOptions& o) {
+void WriteInstallation(const fs::path& root, const InstallationOptions& o) {
   ConfigRec config{};
   FillDefaults(config, "TEMPLATES\\");
   config.SysPath.Assign("QUORVA\\");
@@ -262,4 +223,4 @@ inline void WriteInstallation(const fs::path& root, const InstallationOptions& o
   WriteTemplates(root / "TEMPLATES");
 }
 
-}  // namespace bench
+}  // namespace testkit
