@@ -171,44 +171,60 @@ std::string NameTable() {
   return t.data + strings.data;
 }
 
-}  // namespace
-
-std::string PixelFontTtf() {
-  const auto& font = VgaFont();
+// The outlines of the 256 glyphs (and the empty glyph 0) with their
+// locations and metrics, and the largest glyph's counts for maxp.
+struct GlyphTables {
   Bytes glyf, loca, hmtx;
   int max_points = 0, max_contours = 0;
+};
+
+GlyphTables GlyphOutlines() {
+  const auto& font = VgaFont();
+  GlyphTables t;
   std::vector<std::vector<Rect>> shapes(kGlyphCount);
   for (int b = 0; b < 256; ++b) shapes[b + 1] = RectsOf(font[b]);
   for (const auto& rects : shapes) {
-    loca.U32(static_cast<std::uint32_t>(glyf.data.size()));
-    glyf.data += GlyfEntry(rects);
+    t.loca.U32(static_cast<std::uint32_t>(t.glyf.data.size()));
+    t.glyf.data += GlyfEntry(rects);
     int lsb = kAdvance;
     for (const Rect& r : rects) lsb = std::min(lsb, r.x0 * kUnit);
-    hmtx.U16(kAdvance), hmtx.U16(rects.empty() ? 0 : lsb);
-    max_contours = std::max(max_contours, static_cast<int>(rects.size()));
-    max_points = std::max(max_points, static_cast<int>(rects.size() * 4));
+    t.hmtx.U16(kAdvance), t.hmtx.U16(rects.empty() ? 0 : lsb);
+    t.max_contours = std::max(t.max_contours, static_cast<int>(rects.size()));
+    t.max_points = std::max(t.max_points, static_cast<int>(rects.size() * 4));
   }
-  loca.U32(static_cast<std::uint32_t>(glyf.data.size()));
+  t.loca.U32(static_cast<std::uint32_t>(t.glyf.data.size()));
+  return t;
+}
 
+std::string HeadTable() {
   Bytes head;
   head.U32(0x00010000), head.U32(0x00010000), head.U32(0), head.U32(0x5F0F3CF5);
   head.U16(0x000B), head.U16(kEm);
   for (int i = 0; i < 4; ++i) head.U32(0);  // created, modified
   head.U16(0), head.U16(-kDescent), head.U16(kAdvance), head.U16(kAscent);
   head.U16(0), head.U16(8), head.U16(2), head.U16(1), head.U16(0);
+  return head.data;
+}
 
+std::string HheaTable() {
   Bytes hhea;
   hhea.U32(0x00010000), hhea.U16(kAscent), hhea.U16(-kDescent), hhea.U16(0);
   hhea.U16(kAdvance), hhea.U16(0), hhea.U16(0), hhea.U16(kAdvance);
   hhea.U16(1), hhea.U16(0), hhea.U16(0);
   for (int i = 0; i < 5; ++i) hhea.U16(0);
   hhea.U16(kGlyphCount);
+  return hhea.data;
+}
 
+std::string MaxpTable(const GlyphTables& glyphs) {
   Bytes maxp;
-  maxp.U32(0x00010000), maxp.U16(kGlyphCount), maxp.U16(max_points), maxp.U16(max_contours);
-  maxp.U16(0), maxp.U16(0), maxp.U16(2);
+  maxp.U32(0x00010000), maxp.U16(kGlyphCount), maxp.U16(glyphs.max_points);
+  maxp.U16(glyphs.max_contours), maxp.U16(0), maxp.U16(0), maxp.U16(2);
   for (int i = 0; i < 8; ++i) maxp.U16(0);
+  return maxp.data;
+}
 
+std::string Os2Table() {
   Bytes os2;
   os2.U16(4), os2.U16(kAdvance), os2.U16(400), os2.U16(5), os2.U16(0);
   int sub[] = {kAdvance, 8 * kUnit, 0, kUnit, kAdvance, 8 * kUnit, 0, 6 * kUnit, kUnit, 5 * kUnit};
@@ -223,16 +239,22 @@ std::string PixelFontTtf() {
   os2.U16(kAscent), os2.U16(kDescent);
   os2.U32(1), os2.U32(0x80000000u);  // Latin 1 and code page 437
   os2.U16(7 * kUnit), os2.U16(10 * kUnit), os2.U16(0), os2.U16(32), os2.U16(1);
+  return os2.data;
+}
 
+std::string PostTable() {
   Bytes post;
   post.U32(0x00030000), post.U32(0), post.U16(-2 * kUnit), post.U16(kUnit), post.U32(1);
   for (int i = 0; i < 4; ++i) post.U32(0);
+  return post.data;
+}
 
-  // Tables in tag order, each on a 4-byte boundary.
-  std::vector<std::pair<const char*, std::string>> tables = {
-      {"OS/2", os2.data}, {"cmap", CmapTable()}, {"glyf", glyf.data}, {"head", head.data},
-      {"hhea", hhea.data}, {"hmtx", hmtx.data}, {"loca", loca.data}, {"maxp", maxp.data},
-      {"name", NameTable()}, {"post", post.data}};
+using Table = std::pair<const char*, std::string>;
+
+// The file: the table directory, then the tables, each on a 4-byte
+// boundary, and head's checksum adjustment made so the whole file sums to
+// the magic value.
+std::string FontFile(const std::vector<Table>& tables) {
   int count = static_cast<int>(tables.size());
   int search = 1, selector = 0;
   while (search * 2 <= count) search *= 2, ++selector;
@@ -254,4 +276,15 @@ std::string PixelFontTtf() {
   std::uint32_t adjust = 0xB1B0AFBAu - Checksum(out);
   for (int k = 0; k < 4; ++k) out[head_at + 8 + k] = static_cast<char>(adjust >> (24 - 8 * k));
   return out;
+}
+
+}  // namespace
+
+std::string PixelFontTtf() {
+  GlyphTables glyphs = GlyphOutlines();
+  // In tag order, as the directory must list them.
+  return FontFile({{"OS/2", Os2Table()}, {"cmap", CmapTable()}, {"glyf", glyphs.glyf.data},
+                   {"head", HeadTable()}, {"hhea", HheaTable()}, {"hmtx", glyphs.hmtx.data},
+                   {"loca", glyphs.loca.data}, {"maxp", MaxpTable(glyphs)},
+                   {"name", NameTable()}, {"post", PostTable()}});
 }
