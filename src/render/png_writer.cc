@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,36 +38,43 @@ bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
 void DrawCellRow(const ScreenGrid& grid, int row, BlinkMode blink, int cell_width,
                  std::vector<std::uint8_t>& lines) {
   const auto& font = VgaFont();
-  const int width = kGridColumns * cell_width;
+  const std::size_t width = static_cast<std::size_t>(kGridColumns) * cell_width;
   for (int col = 0; col < kGridColumns; ++col) {
     const ScreenCell& cell = grid.At(row, col);
     const CellColours colours = ColoursOf(cell.attr, blink);
-    const auto fg = static_cast<std::uint8_t>(colours.fg);
-    const auto bg = static_cast<std::uint8_t>(colours.bg);
+    const std::uint8_t ink[2] = {static_cast<std::uint8_t>(colours.bg),
+                                 static_cast<std::uint8_t>(colours.fg)};
     const Glyph& glyph = font[cell.ch];
-    const bool repeat = cell_width > kGlyphWidth && RepeatsEighthColumn(cell.ch);
-    for (int y = 0; y < kGlyphHeight; ++y) {
-      std::uint8_t* at = &lines[static_cast<std::size_t>(y) * width + col * cell_width];
-      for (int x = 0; x < kGlyphWidth; ++x) at[x] = GlyphPixel(glyph, x, y) ? fg : bg;
-      for (int x = kGlyphWidth; x < cell_width; ++x)
-        at[x] = repeat && GlyphPixel(glyph, kGlyphWidth - 1, y) ? fg : bg;
+    const bool ninth = cell_width > kGlyphWidth;
+    const bool repeat = ninth && RepeatsEighthColumn(cell.ch);
+    std::uint8_t* at = lines.data() + static_cast<std::size_t>(col) * cell_width;
+    for (int y = 0; y < kGlyphHeight; ++y, at += width) {
+      const unsigned bits = glyph[y];  // the leftmost pixel is the high bit
+      for (int x = 0; x < kGlyphWidth; ++x) at[x] = ink[bits >> (kGlyphWidth - 1 - x) & 1];
+      if (ninth) at[kGlyphWidth] = ink[repeat && (bits & 1)];
     }
   }
 }
 
-// The scanlines as PNG stores them: a filter byte (none) and two pixels a
-// byte, each line given scale times, each pixel scale times.
+// The scanlines as PNG stores them after raw: a filter byte (none) and two
+// pixels a byte, each line given scale times, each pixel scale times.
 void PackLines(const std::vector<std::uint8_t>& lines, int width, int scale, std::string& raw) {
-  const int out_width = width * scale;
+  const std::size_t line_bytes = 1 + static_cast<std::size_t>(width) * scale / 2;
+  std::size_t at = raw.size();
+  raw.resize(at + line_bytes * kGlyphHeight * scale);
+  auto* out = reinterpret_cast<std::uint8_t*>(raw.data());
   for (int y = 0; y < kGlyphHeight; ++y) {
     const std::uint8_t* line = &lines[static_cast<std::size_t>(y) * width];
-    const std::size_t start = raw.size();
-    raw += '\0';
-    for (int x = 0; x < out_width; x += 2) {
-      const std::uint8_t left = line[x / scale], right = line[(x + 1) / scale];
-      raw += static_cast<char>(left << 4 | right);
+    std::uint8_t* packed = out + at;
+    packed[0] = 0;
+    if (scale == 1) {
+      for (int x = 0; x < width; x += 2) packed[1 + x / 2] = static_cast<std::uint8_t>(line[x] << 4 | line[x + 1]);
+    } else {
+      for (int x = 0; x < width; ++x) packed[1 + x] = static_cast<std::uint8_t>(line[x] * 0x11);
     }
-    for (int again = 1; again < scale; ++again) raw.append(raw, start, raw.size() - start);
+    at += line_bytes;
+    for (int again = 1; again < scale; ++again, at += line_bytes)
+      std::copy(packed, packed + line_bytes, out + at);
   }
 }
 
@@ -99,11 +107,13 @@ bool PngPicture(const ScreenGrid& grid, BlinkMode blink, CellWidth width, int sc
     PackLines(lines, pixels_wide, scale, raw);
   }
 
+  // Level 3: the four pictures of a site in a few milliseconds, about a
+  // fifth larger than the default level makes them in three times the time.
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packed_size, '\0');
   int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
                          reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                         Z_DEFAULT_COMPRESSION);
+                         3);
   if (status != Z_OK) {
     error = std::string("zlib: ") + zError(status);
     return false;
