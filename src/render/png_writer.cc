@@ -29,6 +29,10 @@ void PutChunk(std::string& out, const char (&type)[5], const std::string& data) 
   PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
+// The four pictures of a site in a few milliseconds: about a fifth larger
+// than zlib's default level makes them, in a third of the time.
+constexpr int kCompressionLevel = 3;
+
 // The 9-pixel cell of a VGA card: characters C0 to DF (the line-drawing
 // ones that reach the cell's right edge) repeat their eighth column.
 bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
@@ -56,8 +60,9 @@ void DrawCellRow(const ScreenGrid& grid, int row, BlinkMode blink, int cell_widt
   }
 }
 
-// The scanlines as PNG stores them after raw: a filter byte (none) and two
-// pixels a byte, each line given scale times, each pixel scale times.
+// The cell row's lines appended to raw as PNG stores scanlines: a filter
+// byte (none) and two pixels a byte; each line scale times, each pixel
+// scale times.
 void PackLines(const std::vector<std::uint8_t>& lines, int width, int scale, std::string& raw) {
   const std::size_t line_bytes = 1 + static_cast<std::size_t>(width) * scale / 2;
   std::size_t at = raw.size();
@@ -68,7 +73,8 @@ void PackLines(const std::vector<std::uint8_t>& lines, int width, int scale, std
     std::uint8_t* packed = out + at;
     packed[0] = 0;
     if (scale == 1) {
-      for (int x = 0; x < width; x += 2) packed[1 + x / 2] = static_cast<std::uint8_t>(line[x] << 4 | line[x + 1]);
+      for (int x = 0; x < width; x += 2)
+        packed[1 + x / 2] = static_cast<std::uint8_t>(line[x] << 4 | line[x + 1]);
     } else {
       for (int x = 0; x < width; ++x) packed[1 + x] = static_cast<std::uint8_t>(line[x] * 0x11);
     }
@@ -107,13 +113,11 @@ bool PngPicture(const ScreenGrid& grid, BlinkMode blink, CellWidth width, int sc
     PackLines(lines, pixels_wide, scale, raw);
   }
 
-  // Level 3: the four pictures of a site in a few milliseconds, about a
-  // fifth larger than the default level makes them in three times the time.
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packed_size, '\0');
   int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
                          reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                         3);
+                         kCompressionLevel);
   if (status != Z_OK) {
     error = std::string("zlib: ") + zError(status);
     return false;
