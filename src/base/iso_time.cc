@@ -38,13 +38,20 @@ std::string IsoTimeText(const std::tm& local, long offset_seconds) {
 
 std::string IsoLocalTime(std::time_t moment) {
   // Called once a run, on the main thread: the shared results of
-  // localtime and gmtime are copied at once.
-  const std::tm* local_result = std::localtime(&moment);
-  if (local_result == nullptr) return IsoTimeText(std::tm{}, 0);
-  const std::tm local = *local_result;
-  // The offset is what the local clock reads minus UTC, both read as if
-  // they were UTC.
+  // localtime and gmtime are copied at once.  A host that cannot tell the
+  // local time gives UTC.
   const std::tm* utc_result = std::gmtime(&moment);
-  const long offset = utc_result != nullptr ? static_cast<long>(SecondsOf(local) - SecondsOf(*utc_result)) : 0;
-  return IsoTimeText(local, offset);
+  std::tm utc{};
+  if (utc_result != nullptr) {
+    utc = *utc_result;
+  } else {
+    utc.tm_mday = 1;  // 1970-01-01, the start of the clock
+    utc.tm_year = 70;
+  }
+  const std::tm* local_result = std::localtime(&moment);
+  if (local_result == nullptr) return IsoTimeText(utc, 0);
+  const std::tm local = *local_result;
+  // The offset is what the local clock reads less UTC, both read as if
+  // they were UTC.
+  return IsoTimeText(local, static_cast<long>(SecondsOf(local) - SecondsOf(utc)));
 }

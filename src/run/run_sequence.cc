@@ -1,9 +1,8 @@
 #include "run/run_sequence.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
-
-#include <ctime>
 
 #include "base/iso_time.h"
 #include "base/text.h"
