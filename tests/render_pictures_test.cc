@@ -1,7 +1,8 @@
 // The HTML pages and the PNG pictures drawn from a bulletin's grid: the
 // page opened in headless Chromium and screenshot, the picture read with
-// libpng, and every cell compared with the grid: its background colour,
-// and where its glyph has pixels, its foreground colour.  The sample
+// libpng, and every pixel of every cell compared with the grid drawn in
+// the VGA font: the foreground colour where the glyph has ink, the
+// background elsewhere; and the page's pixels with the picture's.  The sample
 // BBS's bulletins and a set of ANSI files made here (boxes, blocks, cursor
 // moves, bright and blinking colours) are drawn; deliberately broken
 // pictures (a shifted row, a wrong colour, a gap between rows) must fail.
@@ -61,16 +62,21 @@ bool Near(const Rgb& a, const Rgb& b) {
   return d(a.r, b.r) && d(a.g, b.g) && d(a.b, b.b);
 }
 
-enum class GlyphCheck {
-  kExact,     // the picture is drawn in our VGA font: every pixel as the glyph says
-  kTwoColour  // another VGA font: only the two colours, each where the glyph needs it
-};
+// The pixel the VGA font puts at x, y of a cell: the glyph's in its eight
+// columns; in a ninth, the eighth column again for the line-drawing
+// characters C0 to DF and the background for every other.
+bool VgaInk(std::uint8_t ch, int x, int y) {
+  const Glyph& glyph = VgaFont()[ch];
+  if (x < kGlyphWidth) return GlyphPixel(glyph, x, y);
+  return ch >= 0xC0 && ch <= 0xDF && GlyphPixel(glyph, kGlyphWidth - 1, y);
+}
 
-// Compares the picture's cells with the grid; answers the number of cells
-// that differ and describes the first few.
+// Compares the picture's cells with the grid drawn in the VGA font, pixel
+// for pixel: the foreground colour where the glyph has ink, the background
+// elsewhere.  Answers the number of cells that differ and describes the
+// first few.
 int CellMismatches(const Image& image, const ScreenGrid& grid, int cell_width, BlinkMode blink,
-                   GlyphCheck check, std::string& report) {
-  const auto& font = VgaFont();
+                   std::string& report) {
   int bad = 0;
   std::ostringstream out;
   if (image.width < kGridColumns * cell_width || image.height < grid.rows * kGlyphHeight) {
@@ -83,24 +89,13 @@ int CellMismatches(const Image& image, const ScreenGrid& grid, int cell_width, B
       const ScreenCell& cell = grid.At(row, col);
       CellColours colours = ColoursOf(cell.attr, blink);
       Rgb fg = kPcPalette[colours.fg], bg = kPcPalette[colours.bg];
-      const Glyph& glyph = font[cell.ch];
-      bool glyph_has_ink = false, glyph_has_paper = false;
-      for (int y = 0; y < kGlyphHeight; ++y)
-        for (int x = 0; x < kGlyphWidth; ++x) (GlyphPixel(glyph, x, y) ? glyph_has_ink : glyph_has_paper) = true;
-      bool saw_fg = false, saw_bg = false, wrong = false;
+      bool wrong = false;
       std::string why;
       for (int y = 0; y < kGlyphHeight && !wrong; ++y) {
         for (int x = 0; x < cell_width && !wrong; ++x) {
           Rgb got = image.At(col * cell_width + x, row * kGlyphHeight + y);
-          bool is_fg = Near(got, fg), is_bg = Near(got, bg);
-          saw_fg |= is_fg, saw_bg |= is_bg;
-          if (check == GlyphCheck::kExact && x < kGlyphWidth) {
-            bool ink = GlyphPixel(glyph, x, y);
-            if (!(ink ? is_fg : is_bg)) wrong = true;
-          } else if (!is_fg && !is_bg) {
+          if (!Near(got, VgaInk(cell.ch, x, y) ? fg : bg)) {
             wrong = true;
-          }
-          if (wrong) {
             std::ostringstream w;
             w << "pixel " << x << "," << y << " is " << int(got.r) << "," << int(got.g) << ","
               << int(got.b);
@@ -108,11 +103,28 @@ int CellMismatches(const Image& image, const ScreenGrid& grid, int cell_width, B
           }
         }
       }
-      if (!wrong && !(fg == bg) && glyph_has_ink && !saw_fg) wrong = true, why = "no foreground";
-      if (!wrong && !(fg == bg) && glyph_has_paper && !saw_bg) wrong = true, why = "no background";
       if (wrong && ++bad <= 5)
         out << "cell " << row << "," << col << " (char " << int(cell.ch) << ", fg " << colours.fg
             << ", bg " << colours.bg << "): " << why << "\n";
+    }
+  }
+  report = out.str();
+  return bad;
+}
+
+// The cells of two pictures of one grid that do not hold the same pixels.
+int DifferingCells(const Image& a, const Image& b, int rows, int cell_width, std::string& report) {
+  int bad = 0;
+  std::ostringstream out;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < kGridColumns; ++col) {
+      bool differs = false;
+      for (int y = 0; y < kGlyphHeight && !differs; ++y)
+        for (int x = 0; x < cell_width && !differs; ++x) {
+          int px = col * cell_width + x, py = row * kGlyphHeight + y;
+          differs = !Near(a.At(px, py), b.At(px, py));
+        }
+      if (differs && ++bad <= 5) out << "cell " << row << "," << col << " differs\n";
     }
   }
   report = out.str();
@@ -229,7 +241,7 @@ ScreenGrid Shifted(const ScreenGrid& grid) {
   return shifted;
 }
 
-TEST(HtmlPictures, ChromiumDrawsEveryCellAsTheGrid) {
+TEST(HtmlPictures, ChromiumDrawsEveryCellAsTheGridAndAsThePng) {
   std::string chromium = ChromiumPath();
   if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH: the HTML pages are not opened";
   TempDir dir;
@@ -246,8 +258,15 @@ TEST(HtmlPictures, ChromiumDrawsEveryCellAsTheGrid) {
       Image shot;
       std::string error, report;
       ASSERT_TRUE(Screenshot(chromium, dir, page, shot, error)) << error;
-      EXPECT_EQ(CellMismatches(shot, grid, kHtmlCellWidth, blink, GlyphCheck::kExact, report), 0)
+      EXPECT_EQ(CellMismatches(shot, grid, kHtmlCellWidth, blink, report), 0)
           << report;
+      // The PNG of the same grid holds the page's pixels cell for cell:
+      // one font and one grid for both.
+      std::string png;
+      ASSERT_TRUE(PngPicture(grid, blink, CellWidth::kEight, 1, png, error)) << error;
+      Image picture;
+      ASSERT_TRUE(DecodePng(png, picture));
+      EXPECT_EQ(DifferingCells(shot, picture, grid.rows, kHtmlCellWidth, report), 0) << report;
     }
   }
 }
@@ -262,14 +281,14 @@ TEST(HtmlPictures, ComparisonCatchesShiftsWrongColoursAndGaps) {
   Image shot;
   std::string error, report;
   ASSERT_TRUE(Screenshot(chromium, dir, "good.html", shot, error)) << error;
-  ASSERT_EQ(CellMismatches(shot, grid, kHtmlCellWidth, BlinkMode::kBlink, GlyphCheck::kExact, report), 0)
+  ASSERT_EQ(CellMismatches(shot, grid, kHtmlCellWidth, BlinkMode::kBlink, report), 0)
       << report;
   // Against a grid one row lower, as a page drawn a row too low.
-  EXPECT_GT(CellMismatches(shot, Shifted(grid), kHtmlCellWidth, BlinkMode::kBlink, GlyphCheck::kExact, report), 0);
+  EXPECT_GT(CellMismatches(shot, Shifted(grid), kHtmlCellWidth, BlinkMode::kBlink, report), 0);
   // One cell's colour changed.
   ScreenGrid recoloured = grid;
   recoloured.cells[5].attr ^= 0x10;
-  EXPECT_EQ(CellMismatches(shot, recoloured, kHtmlCellWidth, BlinkMode::kBlink, GlyphCheck::kExact, report), 1);
+  EXPECT_EQ(CellMismatches(shot, recoloured, kHtmlCellWidth, BlinkMode::kBlink, report), 1);
   // A page whose rows do not touch: a line taller than the cells.
   std::string gapped = page;
   std::string line = "line-height:" + std::to_string(kHtmlCellHeight) + "px";
@@ -277,10 +296,10 @@ TEST(HtmlPictures, ComparisonCatchesShiftsWrongColoursAndGaps) {
   gapped.replace(gapped.find(line), line.size(), "line-height:" + std::to_string(kHtmlCellHeight + 1) + "px");
   dir.Write("gapped.html", gapped);
   ASSERT_TRUE(Screenshot(chromium, dir, "gapped.html", shot, error)) << error;
-  EXPECT_GT(CellMismatches(shot, grid, kHtmlCellWidth, BlinkMode::kBlink, GlyphCheck::kExact, report), 0);
+  EXPECT_GT(CellMismatches(shot, grid, kHtmlCellWidth, BlinkMode::kBlink, report), 0);
 }
 
-TEST(PngPictures, LibansiloveDrawsEveryCellAsTheGrid) {
+TEST(PngPictures, DrawnInTheVgaFontEveryCellAsTheGrid) {
   TempDir dir;
   for (const Bulletin& b : Bulletins(dir)) {
     for (BlinkMode blink : {BlinkMode::kBlink, BlinkMode::kIceColours}) {
@@ -290,36 +309,86 @@ TEST(PngPictures, LibansiloveDrawsEveryCellAsTheGrid) {
         SCOPED_TRACE(b.name + (ice ? " with iCE colours" : "") + " at " + std::to_string(cell_width) + " px");
         ScreenGrid grid = InterpretBulletin(b.bytes);
         std::string png, error, report;
-        ASSERT_TRUE(PngPicture(grid, blink, width, png, error)) << error;
+        ASSERT_TRUE(PngPicture(grid, blink, width, 1, png, error)) << error;
         Image image;
         ASSERT_TRUE(DecodePng(png, image));
         EXPECT_EQ(image.width, kGridColumns * cell_width);
         EXPECT_EQ(image.height, grid.rows * kGlyphHeight);
-        EXPECT_EQ(CellMismatches(image, grid, cell_width, blink, GlyphCheck::kTwoColour, report), 0)
+        EXPECT_EQ(CellMismatches(image, grid, cell_width, blink, report), 0)
             << report;
       }
     }
   }
 }
 
-TEST(PngPictures, ComparisonCatchesShiftsAndWrongColours) {
+// The 2x picture for high-density screens is the 1x one with every pixel
+// made a 2x2 square, nothing smoothed.
+TEST(PngPictures, TwiceTheScaleDoublesEveryPixel) {
+  TempDir dir;
+  for (const Bulletin& b : Bulletins(dir)) {
+    for (CellWidth width : {CellWidth::kEight, CellWidth::kNine}) {
+      SCOPED_TRACE(b.name + " at " + std::to_string(static_cast<int>(width)) + " px");
+      ScreenGrid grid = InterpretBulletin(b.bytes);
+      std::string png1, png2, error;
+      ASSERT_TRUE(PngPicture(grid, BlinkMode::kIceColours, width, 1, png1, error)) << error;
+      ASSERT_TRUE(PngPicture(grid, BlinkMode::kIceColours, width, 2, png2, error)) << error;
+      Image one, two;
+      ASSERT_TRUE(DecodePng(png1, one));
+      ASSERT_TRUE(DecodePng(png2, two));
+      ASSERT_EQ(two.width, 2 * one.width);
+      ASSERT_EQ(two.height, 2 * one.height);
+      int differing = 0;
+      for (int y = 0; y < two.height; ++y)
+        for (int x = 0; x < two.width; ++x) differing += !(two.At(x, y) == one.At(x / 2, y / 2));
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  std::string png, error;
+  EXPECT_FALSE(PngPicture(InterpretBulletin("x"), BlinkMode::kBlink, CellWidth::kEight, 3, png, error));
+  EXPECT_EQ(error, "the scale must be 1 or 2");
+  // An empty bulletin is one blank row.
+  ASSERT_TRUE(PngPicture(InterpretBulletin(""), BlinkMode::kBlink, CellWidth::kEight, 2, png, error));
+  Image blank;
+  ASSERT_TRUE(DecodePng(png, blank));
+  EXPECT_EQ(blank.width, 2 * kGridColumns * kGlyphWidth);
+  EXPECT_EQ(blank.height, 2 * kGlyphHeight);
+}
+
+TEST(PngPictures, ComparisonCatchesShiftsWrongColoursAndTheNinthColumn) {
   ScreenGrid grid = InterpretBulletin(TestArt()[1].second);
   std::string png, error, report;
-  ASSERT_TRUE(PngPicture(grid, BlinkMode::kBlink, CellWidth::kEight, png, error)) << error;
+  ASSERT_TRUE(PngPicture(grid, BlinkMode::kBlink, CellWidth::kEight, 1, png, error)) << error;
   Image image;
   ASSERT_TRUE(DecodePng(png, image));
-  ASSERT_EQ(CellMismatches(image, grid, 8, BlinkMode::kBlink, GlyphCheck::kTwoColour, report), 0) << report;
-  EXPECT_GT(CellMismatches(image, Shifted(grid), 8, BlinkMode::kBlink, GlyphCheck::kTwoColour, report), 0);
+  ASSERT_EQ(CellMismatches(image, grid, 8, BlinkMode::kBlink, report), 0) << report;
+  EXPECT_GT(CellMismatches(image, Shifted(grid), 8, BlinkMode::kBlink, report), 0);
   ScreenGrid recoloured = grid;
   recoloured.cells[5].attr ^= 0x10;
-  EXPECT_EQ(CellMismatches(image, recoloured, 8, BlinkMode::kBlink, GlyphCheck::kTwoColour, report), 1);
+  EXPECT_EQ(CellMismatches(image, recoloured, 8, BlinkMode::kBlink, report), 1);
   // A picture with a row of black pixels put in after the first row: every
   // row below it is drawn one pixel low.
   Image gapped = image;
   gapped.rgb.insert(gapped.rgb.begin() + static_cast<std::ptrdiff_t>(kGlyphHeight) * image.width * 3,
                     static_cast<std::size_t>(image.width) * 3, 0);
   gapped.height += 1;
-  EXPECT_GT(CellMismatches(gapped, grid, 8, BlinkMode::kBlink, GlyphCheck::kTwoColour, report), 0);
+  EXPECT_GT(CellMismatches(gapped, grid, 8, BlinkMode::kBlink, report), 0);
+  // 9-pixel boxes whose ninth column is left as background, as a font
+  // without the VGA card's rule draws them: the lines no longer join.
+  ScreenGrid boxes = InterpretBulletin(TestArt()[0].second);
+  ASSERT_TRUE(PngPicture(boxes, BlinkMode::kBlink, CellWidth::kNine, 1, png, error)) << error;
+  ASSERT_TRUE(DecodePng(png, image));
+  ASSERT_EQ(CellMismatches(image, boxes, 9, BlinkMode::kBlink, report), 0) << report;
+  Image unjoined = image;
+  for (int row = 0; row < boxes.rows; ++row)
+    for (int col = 0; col < kGridColumns; ++col) {
+      Rgb bg = kPcPalette[ColoursOf(boxes.At(row, col).attr, BlinkMode::kBlink).bg];
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        std::uint8_t* p = &unjoined.rgb[(static_cast<std::size_t>(row * kGlyphHeight + y) * image.width +
+                                         col * 9 + 8) * 3];
+        p[0] = bg.r, p[1] = bg.g, p[2] = bg.b;
+      }
+    }
+  EXPECT_GT(CellMismatches(unjoined, boxes, 9, BlinkMode::kBlink, report), 10);
 }
 
 }  // namespace

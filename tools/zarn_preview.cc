@@ -129,7 +129,7 @@ bool Render(const Options& options, const std::string& path, const std::string& 
       return true;
     case Format::kPng: {
       std::string error;
-      if (PngPicture(grid, options.blink, options.nine ? CellWidth::kNine : CellWidth::kEight, out, error))
+      if (PngPicture(grid, options.blink, options.nine ? CellWidth::kNine : CellWidth::kEight, 1, out, error))
         return true;
       std::fprintf(stderr, "zarn_preview: cannot draw %s: %s\n", path.c_str(), error.c_str());
       return false;

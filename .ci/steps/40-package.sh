@@ -22,6 +22,9 @@ fail() { echo "package check: $*" >&2; exit 1; }
 # Control fields: dependencies found by dpkg-shlibdeps, maintainer, section.
 field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libc6 (>=' || fail "Depends lacks libc6: $(field Depends)"
+# zarn_preview's pictures need zlib, and nothing draws through libansilove.
+field Depends | grep -q 'zlib1g' || fail "Depends lacks zlib1g: $(field Depends)"
+if field Depends | grep -q 'ansilove'; then fail "Depends names libansilove: $(field Depends)"; fi
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ "$(field Package)" = zarn-top ] || fail "Package is '$(field Package)'"

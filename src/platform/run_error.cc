@@ -47,6 +47,9 @@ constexpr StepPlace kStepPlaces[] = {
     {FileStep::kTemplateOpen, 0x0003, 0x0007, "a template"},
     {FileStep::kTemplateRead, 0x0003, 0x0005, "a template"},
     {FileStep::kTemplateClose, 0x0003, 0x0006, "a template"},
+    {FileStep::kDataCreate, 0x0003, 0x0008, "the list data"},
+    {FileStep::kDataWrite, 0x0003, 0x0009, "the list data"},
+    {FileStep::kDataCommit, 0x0003, 0x000A, "the list data"},
     {FileStep::kMemory, 0x0004, 0x0001, nullptr},
 };
 

@@ -28,6 +28,9 @@ enum class FileStep : std::uint8_t {
   kTemplateOpen,     // opening a template that exists
   kTemplateRead,     // reading a template
   kTemplateClose,    // closing a template
+  kDataCreate,       // creating TOP10.JSON or TOP10.CSV (-JSON)
+  kDataWrite,        // writing TOP10.JSON or TOP10.CSV
+  kDataCommit,       // closing and putting TOP10.JSON or TOP10.CSV in place
   kMemory,           // getting memory (heap overflow, 203)
 };
 

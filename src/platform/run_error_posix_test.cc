@@ -24,6 +24,7 @@ constexpr FileStep kAllSteps[] = {
     FileStep::kExcludeRead,   FileStep::kExcludeClose,   FileStep::kBulletinCreate,
     FileStep::kBulletinWrite, FileStep::kBulletinCommit, FileStep::kBulletinDelete,
     FileStep::kTemplateOpen,  FileStep::kTemplateRead,   FileStep::kTemplateClose,
+    FileStep::kDataCreate,    FileStep::kDataWrite,      FileStep::kDataCommit,
     FileStep::kMemory,
 };
 static_assert(std::size(kAllSteps) == static_cast<std::size_t>(FileStep::kMemory) + 1);
@@ -57,6 +58,8 @@ TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
        "zarn_top: a template: path not found (error 3)\n"},
       {4, FileStep::kTemplateOpen, "Runtime error 004 at 0003:0007.\r\n",
        "zarn_top: a template: too many open files (error 4)\n"},
+      {101, FileStep::kDataWrite, "Runtime error 101 at 0003:0009.\r\n",
+       "zarn_top: the list data: disk full (error 101)\n"},
       {203, FileStep::kMemory, "Runtime error 203 at 0004:0001.\r\n",
        "zarn_top: out of memory (error 203)\n"},
       {203, FileStep::kExcludeRead, "Runtime error 203 at 0002:0006.\r\n",

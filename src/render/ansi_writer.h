@@ -1,5 +1,5 @@
 // The grid written back as ANSI: for viewers that do not know pipe codes,
-// for libansilove, and for the terminal preview.
+// and for the terminal preview.
 #pragma once
 
 #include <string>

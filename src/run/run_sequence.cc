@@ -1,8 +1,10 @@
 #include "run/run_sequence.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "base/iso_time.h"
 #include "base/text.h"
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
@@ -12,6 +14,7 @@
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
 #include "run/command_line.h"
+#include "toplists/list_data_file.h"
 #include "toplists/list_kinds.h"
 
 namespace {
@@ -100,6 +103,11 @@ bool IsHelpSwitch(const std::string& upper) {
 
 constexpr char kVersionSwitch[] = "--VERSION";
 
+// Asks for TOP10.JSON and TOP10.CSV of the lists built; it builds no list
+// itself, not even with "-ALL", so it changes nothing of a run but the
+// two files.
+constexpr char kDataSwitch[] = "-JSON";
+
 }  // namespace
 
 int RunZarnTop(int argc, char** argv) {
@@ -161,9 +169,12 @@ int RunZarnTop(int argc, char** argv) {
   // run ends with 1.
   bool unknown = false;
   bool list_asked = all_flag;
+  bool data_asked = false;
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (IsListSwitch(switches[i])) {
       list_asked = true;
+    } else if (switches[i] == kDataSwitch) {
+      data_asked = true;
     } else if (switches[i] != "-ALL") {
       WriteText("Unknown switch \"");
       WriteText(params[i]);
@@ -188,9 +199,13 @@ int RunZarnTop(int argc, char** argv) {
   // USERS.DAT serves them all.
   std::vector<StatKind> lists;
   for (const std::string& sw : switches) {
+    if (sw == kDataSwitch) continue;
     for (const ListSwitch& lsw : kListSwitches)
       if (all_flag || sw == lsw.text) lists.push_back(lsw.kind);
   }
+  // The data carry the time the lists were ranked.
+  const std::time_t ranked_at = std::time(nullptr);
   GenerateLists(lists, g_config, g_system, g_tables);
+  if (data_asked) WriteListData(lists, g_config, g_tables, IsoLocalTime(ranked_at));
   return unknown ? 1 : 0;
 }

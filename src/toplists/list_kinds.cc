@@ -43,6 +43,17 @@ void WriteBulletins(StatKind kind, const ConfigRec& config, const TopTable& tabl
 
 }  // namespace
 
+std::string_view ListTitle(StatKind kind) {
+  // "Creating Top 10 Callers     : " without its verb and its padding.
+  std::string_view title = KindRow(kind).progress;
+  title.remove_prefix(std::string_view("Creating ").size());
+  return title.substr(0, title.find_last_not_of(" :") + 1);
+}
+
+std::string_view OutputBase(StatKind kind, const ConfigRec& config) {
+  return (config.*KindRow(kind).output_base).View();
+}
+
 void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
                    const SystemRec& system, ListTables& tables) {
   if (lists.empty()) return;

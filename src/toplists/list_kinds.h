@@ -3,10 +3,18 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
 #include "toplists/stat_kind.h"
+
+// The list's name as its progress line gives it: "Top 10 Callers".
+std::string_view ListTitle(StatKind kind);
+
+// The list's bulletin base name as the configuration holds it (field A to
+// D of the configuration screen), without extension.
+std::string_view OutputBase(StatKind kind, const ConfigRec& config);
 
 // The lists in the order the run asks for them, a kind maybe more than
 // once: the first list's progress line, then one scan of USERS.DAT (and one

@@ -22,6 +22,9 @@ struct ListTables {
 inline TopTable& TableOf(ListTables& tables, StatKind kind) {
   return tables.of[static_cast<std::size_t>(kind) - 1];
 }
+inline const TopTable& TableOf(const ListTables& tables, StatKind kind) {
+  return tables.of[static_cast<std::size_t>(kind) - 1];
+}
 
 // The kinds one scan ranks, a bit for each: bit kind - 1.
 using KindSet = unsigned;
