@@ -94,10 +94,11 @@ class PtyRun {
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Reads what the program shows until needle appears; false after 10 s.
-  bool WaitForText(const std::string& needle) {
+  // Reads what the program shows until needle appears (from that offset
+  // of what it showed on); false after 10 s.
+  bool WaitForText(const std::string& needle, std::size_t from = 0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (shown_.find(needle) == std::string::npos) {
+    while (shown_.find(needle, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
       Drain(50);
     }
@@ -234,6 +235,11 @@ TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
     EXPECT_NE(run.Modes(), run.before());
     c.end(run);
     int status = run.WaitForExit();
+    if (status == -1) {
+      // Its standard output would never end: the next case.
+      ADD_FAILURE() << "still waiting for a key";
+      continue;
+    }
     const int expected = c.status == kRealTimeStatus ? 128 + SIGRTMIN + 3 : c.status;
     EXPECT_EQ(status, expected) << run.Shown();
     EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
@@ -263,10 +269,10 @@ TEST(FaultsTerminal, AResizeInsideAKeyNeitherEndsNorCompletesIt) {
   const std::size_t before = run.Shown().size();
   StartAKey(run, "\x1bO");
   run.Resize(100, 30);
+  ASSERT_TRUE(run.WaitForText("\x1b[2J", before)) << "no repaint";
   run.Type("Q");
   // Longer than any wait for the rest of a key.
   run.Pause(500);
-  EXPECT_NE(run.Shown().find("\x1b[2J", before), std::string::npos) << "no repaint";
   EXPECT_EQ(run.Shown().find("created", before), std::string::npos) << run.Shown().substr(before);
   EXPECT_FALSE(dir.Exists("ZARN_TOP.CFG"));
 
