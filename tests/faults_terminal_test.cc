@@ -94,10 +94,11 @@ class PtyRun {
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Reads what the program shows until needle appears; false after 10 s.
-  bool WaitForText(const std::string& needle) {
+  // Reads what the program shows until needle appears (from that offset
+  // of what it showed on); false after 10 s.
+  bool WaitForText(const std::string& needle, std::size_t from = 0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (shown_.find(needle) == std::string::npos) {
+    while (shown_.find(needle, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
       Drain(50);
     }
@@ -126,6 +127,16 @@ class PtyRun {
     return got;
   }
   const std::string& Shown() const { return shown_; }
+  // The terminal window gets a new size (the program gets SIGWINCH).
+  void Resize(int columns, int rows) const {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+  // Collects what the program shows for that long.
+  void Pause(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) Drain(20);
+  }
   // The terminal goes away, as when the link drops.
   void HangUp() {
     close(master_);
@@ -163,11 +174,24 @@ struct EndCase {
   bool full_disk;
 };
 
+// The first bytes of a key; the program then waits for its rest (up to
+// 200 ms), which is when the signal comes.
+void StartAKey(PtyRun& run, const std::string& bytes) {
+  run.Type(bytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
 const EndCase kEnds[] = {
     {"Q saves", [](PtyRun& run) { run.Type("q"); }, 0, false},
     {"Ctrl-C", [](PtyRun& run) { run.Type("\x03"); }, 255, false},
     {"SIGTERM", [](PtyRun& run) { kill(run.pid(), SIGTERM); }, 255, false},
     {"SIGHUP", [](PtyRun& run) { kill(run.pid(), SIGHUP); }, 255, false},
+    // A break inside an unfinished key ends the run then, not at the next key.
+    {"C3 then Ctrl-C", [](PtyRun& run) { StartAKey(run, "\xC3"); run.Type("\x03"); }, 255, false},
+    {"F0 9F 98 then SIGTERM",
+     [](PtyRun& run) { StartAKey(run, "\xF0\x9F\x98"); kill(run.pid(), SIGTERM); }, 255, false},
+    {"ESC [ then SIGHUP",
+     [](PtyRun& run) { StartAKey(run, "\x1b["); kill(run.pid(), SIGHUP); }, 255, false},
     {"save fails on a full disk", [](PtyRun& run) { run.Type("q"); }, 101, true},
     // Every other signal that ends the program puts the terminal back first.
 #define ZARN_ENDING_SIGNAL(sig) \
@@ -211,6 +235,11 @@ TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
     EXPECT_NE(run.Modes(), run.before());
     c.end(run);
     int status = run.WaitForExit();
+    if (status == -1) {
+      // Its standard output would never end: the next case.
+      ADD_FAILURE() << "still waiting for a key";
+      continue;
+    }
     const int expected = c.status == kRealTimeStatus ? 128 + SIGRTMIN + 3 : c.status;
     EXPECT_EQ(status, expected) << run.Shown();
     EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
@@ -226,6 +255,31 @@ TEST(FaultsTerminal, ModesComeBackAfterEveryEndOfTheScreen) {
     }
     EXPECT_EQ(dir.Read(run_dir == dir.path() ? "ZARN_TOP.CFG" : "disk/ZARN_TOP.CFG"), cfg);
   }
+}
+
+// F2 in two parts with a resize between them (a slow link splits what the
+// terminal sent) is F2, no command at the prompt: not Esc, "O" and the Q
+// that saves.  The screen is repainted for the new size at once, and works
+// on: the Q typed later saves.
+TEST(FaultsTerminal, AResizeInsideAKeyNeitherEndsNorCompletesIt) {
+  TempDir dir;  // a first run: the screen on the defaults, nothing saved yet
+  PtyRun run(dir.path());
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  ASSERT_TRUE(run.WaitForText("Quit): ")) << run.Shown();
+  const std::size_t before = run.Shown().size();
+  StartAKey(run, "\x1bO");
+  run.Resize(100, 30);
+  ASSERT_TRUE(run.WaitForText("\x1b[2J", before)) << "no repaint";
+  run.Type("Q");
+  // Longer than any wait for the rest of a key.
+  run.Pause(500);
+  EXPECT_EQ(run.Shown().find("created", before), std::string::npos) << run.Shown().substr(before);
+  EXPECT_FALSE(dir.Exists("ZARN_TOP.CFG"));
+
+  run.Type("q");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Shown();
+  EXPECT_EQ(run.Modes(), run.before());
+  EXPECT_TRUE(dir.Exists("ZARN_TOP.CFG"));
 }
 
 TEST(FaultsTerminal, HangUpAtTheScreenEndsTheRun) {

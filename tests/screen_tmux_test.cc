@@ -172,6 +172,8 @@ class TmuxPane {
   }
   // Characters typed as they are.
   void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
+  // Bytes as the terminal sends them, in hexadecimal ("c3 a9").
+  void SendBytes(const std::string& hex) { Tmux("send-keys -t 0 -H " + hex); }
 
   // The pane's rows, at least 25 of them.
   std::vector<std::string> Rows() {
@@ -556,6 +558,28 @@ TEST_F(ScreenInTmux, SmallTerminalIsToldAndTheScreenStillWorks) {
   ConfigRec expected = SampleConfig();
   expected.BarLength = 40;
   EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
+}
+
+// A resize while the first byte of a UTF-8 character waits for its rest
+// repaints at once: the folded 60x20 layout and its notice go without
+// another key.
+TEST_F(ScreenInTmux, AResizeInsideACharacterRepaintsAtOnce) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), ProgramCommand("-CONFIG"), 60, 20);
+  ASSERT_TRUE(pane.WaitForRow(2, "Terminal 60x20 is too small: this screen needs 80x24."))
+      << pane.History();
+  pane.SendBytes("c3");
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitFor([&] {
+    return pane.Row(2).empty() && pane.Row(22) == kShownPrompt;
+  })) << pane.History();
+  EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
+  EXPECT_EQ(pane.Row(20), Repeat(kDarkShade, 10) + Repeat(kLightShade, 10));
+
+  pane.Type("q");
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
+  EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(SampleConfig()));
 }
 
 // The screen fits 24 rows: an 80x24 terminal gets no notice, and every

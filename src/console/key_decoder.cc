@@ -122,10 +122,23 @@ DecodedKey LoneEsc(KeyDecoder& decoder, std::string_view seq) {
   return DecodedKey{std::string(1, static_cast<char>(chars::kEsc)), 0};
 }
 
+// A signal or the end of the input came instead of the rest of a key.  The
+// caller must hear of it now (a break cannot wait for a key nobody may
+// finish), yet a resize must not decide the key: its bytes go back, and
+// the next call reads them again and waits afresh for the rest.
+DecodedKey Cut(KeyDecoder& decoder, std::string_view read, int stop) {
+  PutBack(decoder, read);
+  return DecodedKey{std::string(), stop};
+}
+
+// kNoByte is the wait running out; anything else below 0 stops the key.
+bool Stopped(int byte) { return byte < 0 && byte != kNoByte; }
+
 // After an ESC.  Answers the key, or empty codes for a dropped sequence.
 DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
   std::string seq(1, static_cast<char>(chars::kEsc));
   int byte = Get(decoder, next, decoder.escape_wait_ms);
+  if (Stopped(byte)) return Cut(decoder, seq, byte);
   if (byte < 0) return LoneEsc(decoder, seq);
   seq += static_cast<char>(byte);
 
@@ -137,6 +150,7 @@ DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
         return DecodedKey{ScanKey(scan_code), 0};
       }
       byte = Get(decoder, next, decoder.sequence_wait_ms);
+      if (Stopped(byte)) return Cut(decoder, seq, byte);
       if (byte < 0) return LoneEsc(decoder, seq);
       seq += static_cast<char>(byte);
     }
@@ -150,6 +164,9 @@ DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
   bool too_long = false;
   for (;;) {
     byte = Get(decoder, next, decoder.sequence_wait_ms);
+    // A runaway sequence read again from its first 32 bytes is cut off
+    // there again, so what was skipped of it stays skipped.
+    if (Stopped(byte)) return Cut(decoder, seq, byte);
     if (byte < 0) return too_long ? DecodedKey{} : LoneEsc(decoder, seq);
     if (byte < 0x20 || byte > 0x7E) {
       // Not part of any sequence: what was read is dropped, the byte is
@@ -192,14 +209,17 @@ DecodedKey DecodeUtf8(KeyDecoder& decoder, const NextByte& next, int lead) {
   } else {
     return DecodedKey{};
   }
+  std::string read(1, static_cast<char>(lead));
   for (int i = 0; i < count; ++i) {
     int byte = Get(decoder, next, decoder.sequence_wait_ms);
+    if (Stopped(byte)) return Cut(decoder, read, byte);
     if (byte < 0) return DecodedKey{};
     if ((byte & 0xC0) != 0x80) {
       PutBack(decoder, std::string(1, static_cast<char>(byte)));
       return DecodedKey{};
     }
     cp = (cp << 6) | (byte & 0x3F);
+    read += static_cast<char>(byte);
   }
   std::uint8_t code = 0;
   if (cp < 0x80 || !Cp437FromGlyph(cp, code)) return DecodedKey{};
@@ -225,6 +245,6 @@ DecodedKey DecodeKey(KeyDecoder& decoder, const NextByte& next) {
     } else {
       key = DecodeUtf8(decoder, next, byte);
     }
-    if (!key.codes.empty()) return key;
+    if (!key.codes.empty() || key.stop != 0) return key;
   }
 }

@@ -28,7 +28,8 @@ struct KeySequence {
 struct KeyDecoder {
   // Looked up first, before the forms every common terminal sends.
   std::vector<KeySequence> terminal_keys;
-  // Bytes read ahead that belong to the keys after this one.
+  // Bytes read ahead that belong to the keys after this one, or the first
+  // bytes of a key that a signal cut, to be read again.
   std::string pending;
   // How long an Esc waits for the next byte of a sequence: short, since a
   // lone Esc waits that long.
@@ -46,5 +47,8 @@ struct DecodedKey {
 // Reads bytes until they make one key.  Sequences the decoder does not
 // know are read to their end and dropped; an Esc that the rest of a
 // sequence does not follow in time is the Esc key, and the bytes after it
-// are keys of their own.
+// are keys of their own.  A signal or the end of the input stops it at
+// once, also inside a key: that key is neither ended nor dropped, the
+// next call goes on with it and waits for its rest from the start again,
+// so only a wait without a signal ends a key.
 DecodedKey DecodeKey(KeyDecoder& decoder, const NextByte& next);

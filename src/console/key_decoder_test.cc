@@ -8,8 +8,14 @@
 
 namespace {
 
+// A burst of its own that stands for a signal (a resize, Ctrl-Break): it
+// cuts the wait it comes in, and the burst after it follows at once.  In
+// the codes DecodeAll gives it is where the decoder stopped for it.
+const std::string kSignal = "<signal>";
+
 // Bytes in bursts: within a burst they arrive at once, between two bursts
-// the operator paused longer than any escape wait.
+// the operator paused longer than any escape wait.  The first burst is no
+// signal.
 class Typist {
  public:
   explicit Typist(std::vector<std::string> bursts) : bursts_(std::move(bursts)) {
@@ -17,12 +23,17 @@ class Typist {
   }
 
   int Next(int timeout_ms) {
-    if (at_ == bursts_[burst_].size()) {
+    while (at_ == bursts_[burst_].size()) {
       if (burst_ + 1 == bursts_.size()) return timeout_ms >= 0 ? kNoByte : kInputEnded;
-      // A wait with a timeout runs out before the next burst comes.
+      bool after_signal = bursts_[burst_] == kSignal;
       ++burst_;
       at_ = 0;
-      if (timeout_ms >= 0) return kNoByte;
+      if (bursts_[burst_] == kSignal) {
+        at_ = kSignal.size();
+        return kInputInterrupted;
+      }
+      // A wait with a timeout runs out before the next burst comes.
+      if (timeout_ms >= 0 && !after_signal) return kNoByte;
     }
     return static_cast<unsigned char>(bursts_[burst_][at_++]);
   }
@@ -40,6 +51,10 @@ std::string DecodeAll(KeyDecoder& decoder, std::vector<std::string> bursts) {
   std::string codes;
   for (int guard = 0; guard < 100; ++guard) {
     DecodedKey key = DecodeKey(decoder, next);
+    if (key.codes.empty() && key.stop == kInputInterrupted) {
+      codes += kSignal;
+      continue;
+    }
     if (key.codes.empty()) {
       EXPECT_EQ(key.stop, kInputEnded);
       return codes;
@@ -167,6 +182,47 @@ TEST(KeyDecoder, Utf8ToCodePage437) {
   });
 }
 
+// A signal while a key is unfinished (a resize, or a break the console
+// must see at once) stops the decoder there; the key goes on at the next
+// call, the bytes after the signal joining those before it.  The wait that
+// the signal cut starts again whole.
+TEST(KeyDecoder, AKeyCutByASignalGoesOnAfterIt) {
+  using namespace scan;
+  ExpectKeys({
+      {{"\x1b[", kSignal, "A"}, kSignal + Scan(kUp)},
+      {{"\x1bO", kSignal, "Q"}, kSignal + Scan(kF2)},  // not Esc, O and Q
+      {{"\x1b", kSignal, "[A"}, kSignal + Scan(kUp)},
+      {{"\x1b[[", kSignal, "B"}, kSignal + Scan(kF2)},
+      {{"\x1b[1", kSignal, "5", kSignal, "~"}, kSignal + kSignal + Scan(kF5)},
+      {{"\x1b[" + std::string(40, '1'), kSignal, "~k"}, kSignal + "k"},
+      {{"\xC3", kSignal, "\xA9"}, kSignal + "\x82"},
+      {{"\xE2\x96", kSignal, "\x91"}, kSignal + "\xB0"},
+      {{"\xF0\x9F\x98", kSignal, "\x80!"}, kSignal + "!"},
+      // between two keys it cuts nothing
+      {{"a", kSignal, "b"}, "a" + kSignal + "b"},
+      // a pause after the signal still ends the key
+      {{"\x1b[", kSignal, "", "A"}, kSignal + "\x1b[A"},
+      {{"\x1b", kSignal, "", "x"}, kSignal + "\x1bx"},
+      {{"\xC3", kSignal, "", "q"}, kSignal + "q"},
+  });
+  KeyDecoder decoder;
+  decoder.terminal_keys = {{"\x1b!x", kF5}};
+  ExpectKeys({{{"\x1b!", kSignal, "x"}, kSignal + Scan(kF5)}}, decoder);
+
+  // The waits: the one cut by the signal comes again in full.
+  const int events[] = {0x1b, '[', kInputInterrupted, 'A'};
+  std::vector<int> waits;
+  std::size_t at = 0;
+  NextByte next = [&](int timeout_ms) {
+    waits.push_back(timeout_ms);
+    return at < std::size(events) ? events[at++] : kNoByte;
+  };
+  KeyDecoder fresh;
+  EXPECT_EQ(DecodeKey(fresh, next).stop, kInputInterrupted);
+  EXPECT_EQ(DecodeKey(fresh, next).codes, Scan(kUp));
+  EXPECT_EQ(waits, (std::vector<int>{-1, 40, 200, 200}));
+}
+
 TEST(KeyDecoder, TerminalKeysFromTerminfoComeFirst) {
   KeyDecoder decoder;
   decoder.terminal_keys = {
@@ -223,6 +279,15 @@ TEST(KeyDecoder, StopsWithTheInputAndKeepsWhatWasReadAhead) {
 
   NextByte stopped = [](int) { return kInputInterrupted; };
   EXPECT_EQ(DecodeKey(decoder, stopped).stop, kInputInterrupted);
+
+  // The end inside a key stops at once too: no Esc or bytes of a key that
+  // nobody finished.
+  const int events[] = {0x1b, 'O', kInputEnded};
+  std::size_t at = 0;
+  NextByte cut = [&](int) { return at < std::size(events) ? events[at++] : kInputEnded; };
+  DecodedKey cut_key = DecodeKey(decoder, cut);
+  EXPECT_EQ(cut_key.codes, "");
+  EXPECT_EQ(cut_key.stop, kInputEnded);
 }
 
 }  // namespace

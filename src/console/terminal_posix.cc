@@ -24,6 +24,7 @@
 #include "base/cp437.h"
 #include "base/pc_colours.h"
 #include "console/key_decoder.h"
+#include "platform/ctrl_break.h"
 #include "platform/exit_hooks.h"
 
 namespace {
@@ -122,6 +123,32 @@ void InstallStopHandlers() {
   sigaction(SIGWINCH, &action, nullptr);
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Waits until fd has a byte to read: 1 then, 0 when the time ran out (a
+// negative timeout waits for as long as it takes), or kInputInterrupted
+// for a break, a resize or a resume.  The signals that cut the wait are
+// held back while their flags are looked at and let in only by ppoll
+// itself, so one that comes just before the wait still cuts it instead of
+// being noticed at the next key.
+int WaitForInput(int fd, int timeout_ms) {
+  sigset_t cutting, before;
+  sigemptyset(&cutting);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&cutting, sig);
+  pthread_sigmask(SIG_BLOCK, &cutting, &before);
+  int result = kInputInterrupted;
+  if (!BreakPending() && !g_repaint) {
+    struct pollfd wait {fd, POLLIN, 0};
+    struct timespec limit {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    int ready = ppoll(&wait, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+    if (ready >= 0) {
+      result = ready;
+    } else if (errno != EINTR) {
+      result = kInputEnded;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return result;
 }
 
 std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
@@ -302,9 +329,8 @@ class TerminalDevice : public ConsoleDevice {
  private:
   int NextInputByte(int timeout_ms) {
     while (input_at_ >= input_.size()) {
-      struct pollfd wait {fd_, POLLIN, 0};
-      int ready = poll(&wait, 1, timeout_ms);
-      if (ready < 0) return errno == EINTR ? kInputInterrupted : kInputEnded;
+      int ready = WaitForInput(fd_, timeout_ms);
+      if (ready < 0) return ready;
       if (ready == 0) return kNoByte;
       char bytes[64];
       ssize_t n = read(fd_, bytes, sizeof bytes);

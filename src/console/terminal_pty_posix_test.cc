@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -133,6 +134,109 @@ TEST(TerminalBreak, CtrlCWhileAKeyIsAwaited) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_NE(shown.find("Enter Command: ^C\r"), std::string::npos) << shown;
   EXPECT_TRUE(Cooked(pty.Modes())) << "terminal modes put back";
+}
+
+// The child's wait status once it ended, or -1 when it still runs after
+// five seconds (it is killed then: it hangs).
+int WaitForEnd(pid_t pid) {
+  for (int waited = 0; waited < 5000; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Long enough for the child to have read the first bytes of a key and to
+// wait for its rest, well within that wait (200 ms).
+void WhileTheKeyWaits() { usleep(40000); }
+
+// A break while the decoder waits for the rest of a key ends the run then,
+// not at the next key.
+TEST(TerminalBreak, SignalWhileAKeyIsUnfinished) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int sig;  // 0: Ctrl-C typed at the terminal
+  } cases[] = {
+      {"C3 then Ctrl-C", "\xC3", 0},
+      {"F0 9F 98 then SIGTERM", "\xF0\x9F\x98", SIGTERM},
+      {"ESC [ then SIGHUP", "\x1b[", SIGHUP},
+      {"ESC [ then SIGINT", "\x1b[", SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+    pid_t pid = StartOnTerminal(pty, [&] {
+      WriteText("Enter Command: ");
+      ReadKeyCode();
+      WriteText("key read");
+      return 0;
+    });
+    std::string shown = pty.ReadUntil("Command: ");
+    pty.Type(c.bytes);
+    WhileTheKeyWaits();
+    if (c.sig == 0) {
+      pty.Type("\x03");
+    } else {
+      kill(pid, c.sig);
+    }
+    int status = WaitForEnd(pid);
+    shown += pty.ReadUntil("^C", 200);
+    ASSERT_NE(status, -1) << "still waiting for a key: " << shown;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_NE(shown.find("Enter Command: ^C\r"), std::string::npos) << shown;
+    EXPECT_TRUE(Cooked(pty.Modes())) << "terminal modes put back";
+  }
+}
+
+// A resize while the decoder waits for the rest of a key repaints the
+// screen at once and leaves the key whole: the bytes after it join those
+// before it.
+TEST(TerminalResize, InsideAKeyRepaintsAtOnceAndTheKeyGoesOn) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+    std::string codes;
+  } cases[] = {
+      {"F2 as ESC O and Q", "\x1bO", "Q", "0 60"},
+      {"Up as ESC [ and A", "\x1b[", "A", "0 72"},
+      {"e acute as C3 and A9", "\xC3", "\xA9", "130"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+    pid_t pid = StartOnTerminal(pty, [&] {
+      ClearScreen();
+      WriteText("Enter Command: ");
+      int key = ReadKeyCode();
+      std::string codes = std::to_string(key);
+      if (key == 0) codes += " " + std::to_string(ReadKeyCode());
+      WriteText(" got " + codes + ".");
+      return 0;
+    });
+    pty.ReadUntil("Command: ");
+    pty.Type(c.before);
+    WhileTheKeyWaits();
+    winsize size{30, 100, 0, 0};
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+    // Before the rest of the key comes: the screen again, after a clear.
+    std::string repaint = pty.ReadUntil("Command: ");
+    std::size_t clear = repaint.find("\x1b[2J");
+    EXPECT_NE(clear, std::string::npos) << "no repaint: " << repaint;
+    EXPECT_NE(repaint.find("Enter Command: ", clear), std::string::npos) << repaint;
+    pty.Type(c.after);
+    std::string shown = pty.ReadUntil(".");
+    EXPECT_NE(shown.find(" got " + c.codes + "."), std::string::npos) << shown;
+    int status = WaitForEnd(pid);
+    ASSERT_NE(status, -1) << "still waiting for a key: " << shown;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 TEST(TerminalBreak, CtrlCDuringOutputShowsOneCaretC) {
