@@ -111,8 +111,8 @@ bool ReadInput(Input& input) {
     return false;
   }
   if (input.read.too_large) {
-    std::fprintf(stderr, "zarn_preview: cannot read %s: longer than %zu bytes, which no bulletin is\n",
-                 EscapedText(input.file).c_str(), kInputLimit);
+    std::fprintf(stderr, "zarn_preview: cannot read %s: longer than %s bytes, which no bulletin is\n",
+                 EscapedText(input.file).c_str(), std::to_string(kInputLimit).c_str());
     return false;
   }
   return true;
