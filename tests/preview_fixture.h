@@ -2,6 +2,8 @@
 // error captured (in the folder's .out and .err).
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,4 +27,16 @@ inline Preview RunPreview(const TempDir& dir, const std::vector<std::string>& ar
   command += " </dev/null >" + Quoted(dir.File(".out")) + " 2>" + Quoted(dir.File(".err"));
   Preview p{Shell(command), dir.Read(".out"), dir.Read(".err")};
   return p;
+}
+
+// Every name in the folder and below, but the captured streams, so that a
+// file written anywhere else, or a temporary file left, shows.
+inline std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = std::filesystem::relative(e.path(), root).string();
+    if (name != ".out" && name != ".err") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -17,18 +17,6 @@ namespace {
 
 const char kBulletin[] = "|14|17 TOP 10 \xdb\xb2\xb1\xb0|16\r\n";
 
-// Every name in the folder and below, but the captured streams, so that a
-// file written anywhere else, or a temporary file left, shows.
-std::vector<std::string> Tree(const std::string& root) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    std::string name = std::filesystem::relative(e.path(), root).string();
-    if (name != ".out" && name != ".err") names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> With(std::vector<std::string> names, const std::vector<std::string>& more) {
   names.insert(names.end(), more.begin(), more.end());
   std::sort(names.begin(), names.end());
