@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -362,6 +363,85 @@ TEST(FaultsTerminal, LimitsOfTheHostEndAListRunThroughTheErrorExit) {
     for (const char* b : kBulletins)
       EXPECT_EQ(inst.dir.Read(b), std::string("earlier ") + b) << b;
     EXPECT_EQ(Listing(inst.dir.path()), before) << "a temporary file left";
+  }
+}
+
+// A path that the BBS's QUORVA.DAT or ZARN_TOP.CFG holds reaches the
+// terminal and standard error in the reason line: its control bytes must
+// show as text (\x1b), never act (this one would set the terminal's
+// title), with a terminal, with standard error redirected, and without one.
+TEST(FaultsTerminal, ControlBytesOfAPathNeverReachTheTerminal) {
+  const std::string hostile = "\x1b]2;PWNED\x07X\\";
+  const std::string shown = "\\x1b]2;PWNED\\x07X";
+  struct Case {
+    const char* what;
+    void (*plant)(ListsInstallation&, const std::string&);
+    bool reason_on_stderr;  // the fatal reason line; QUORVA.DAT's goes to the console
+  };
+  const Case cases[] = {
+      {"QUORVA.DAT's data path",
+       [](ListsInstallation& i, const std::string& p) { i.dir.Write("SYS/QUORVA.DAT", SystemRecBytes(p)); },
+       true},
+      {"ZARN_TOP.CFG's template path",
+       [](ListsInstallation& i, const std::string& p) {
+         i.config = FixtureConfig("SYS\\", p);
+         i.WriteConfig();
+       },
+       true},
+      {"ZARN_TOP.CFG's path to QUORVA.DAT",
+       [](ListsInstallation& i, const std::string& p) {
+         i.config = FixtureConfig(p, "TPL\\");
+         i.WriteConfig();
+       },
+       false},
+  };
+  auto raw_control = [](const std::string& text) {
+    return text.find('\x1b') != std::string::npos || text.find('\x07') != std::string::npos;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way == 0 ? "no terminal" : way == 1 ? "terminal" : "terminal, standard error to a file");
+      ListsInstallation inst;
+      inst.WriteOneCaller();
+      inst.dir.Write("TOPCALL.ASC", "earlier");
+      inst.dir.Write("TOPCALL.ANS", "earlier");
+      c.plant(inst, hostile);
+      const std::string before = Listing(inst.dir.path());
+      BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT"),
+                         inst.dir.File("ZARN_TOP.CFG")});
+      int status = -1;
+      std::string to_terminal, to_stderr;
+      if (way == 0) {
+        ProgramResult r = inst.Run({"-TOPCALL"});
+        status = r.status;
+        to_stderr = r.err;
+      } else {
+        TempDir logs;
+        const std::string log = logs.File("stderr.log");
+        std::vector<std::string> prefix;
+        if (way == 2) prefix = {"sh", "-c", "exec \"$0\" \"$@\" 2>'" + log + "'"};
+        PtyRun run(inst.dir.path(), {"-TOPCALL"}, prefix);
+        if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+        status = run.WaitForExit();
+        EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
+        to_terminal = run.Shown();
+        if (way == 2) {
+          std::ifstream in(log, std::ios::binary);
+          to_stderr.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(to_terminal.find("\x1b]"), std::string::npos) << to_terminal;
+        EXPECT_EQ(to_terminal.find('\x07'), std::string::npos) << to_terminal;
+      }
+      EXPECT_EQ(status, 3);
+      EXPECT_FALSE(raw_control(to_stderr)) << to_stderr;
+      const std::string& reason_in = way == 1 || (way == 2 && !c.reason_on_stderr) ? to_terminal : to_stderr;
+      EXPECT_NE(reason_in.find(shown), std::string::npos) << reason_in;
+      kept.Check(c.what);
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "earlier");
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), "earlier");
+      EXPECT_EQ(Listing(inst.dir.path()), before) << "a file written or left";
+    }
   }
 }
 

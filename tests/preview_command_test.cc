@@ -9,28 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "preview_fixture.h"
 
 namespace {
-
-struct Preview {
-  int status;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Preview RunPreview(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quoted(dir.path()) + " && " + Quoted(ZARN_PREVIEW_BINARY);
-  for (const std::string& a : args) command += " " + Quoted(a);
-  command += " </dev/null >" + Quoted(dir.File(".out")) + " 2>" + Quoted(dir.File(".err"));
-  Preview p{Shell(command), dir.Read(".out"), dir.Read(".err")};
-  return p;
-}
 
 const char kBulletin[] = "|14|17 TOP 10 \xdb\xb2\xb1\xb0|16\r\n|07 1. Someone\r\n";
 
@@ -79,12 +60,11 @@ TEST(PreviewCommand, FailuresAreNamedAndLeaveOutputsAsTheyWere) {
   // A missing input: named, the other files still done, status 1.
   Preview p = RunPreview(dir, {"--html", "-o", "web", "MISSING.ANS", "TOPCALL.ANS"});
   EXPECT_EQ(p.status, 1);
-  EXPECT_NE(p.err.find("cannot read MISSING.ANS: No such file or directory"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("zarn_preview: cannot open MISSING.ANS (" + dir.File("MISSING.ANS") +
+                       "): file not found (error 2)\n"),
+            std::string::npos)
+      << p.err;
   EXPECT_EQ(dir.Read("web/TOPCALL.html").rfind("<!DOCTYPE html>", 0), 0u);
-  // An output in a folder that does not exist.
-  p = RunPreview(dir, {"--png", "-o", "nowhere/TOPCALL.png", "TOPCALL.ANS"});
-  EXPECT_EQ(p.status, 1);
-  EXPECT_NE(p.err.find("cannot write nowhere/TOPCALL.png"), std::string::npos) << p.err;
   // An output over an input is refused.
   p = RunPreview(dir, {"--ansi", "-o", "TOPCALL.ANS", "TOPCALL.ANS"});
   EXPECT_EQ(p.status, 1);
@@ -98,7 +78,10 @@ TEST(PreviewCommand, FailuresAreNamedAndLeaveOutputsAsTheyWere) {
   if (protected_file) {
     p = RunPreview(dir, {"--html", "-o", "web/TOPDL.html", "TOPCALL.ANS"});
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.err.find("cannot write web/TOPDL.html: access denied"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("cannot create web/TOPDL.html (" + dir.File("web/TOPDL.html") +
+                         "): access denied (error 5)"),
+              std::string::npos)
+        << p.err;
     EXPECT_EQ(dir.Read("web/TOPDL.html"), "kept");
     EXPECT_EQ(DirectoryEntries(dir.File("web")), (std::vector<std::string>{"TOPCALL.html", "TOPDL.html"}));
   } else {

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/escaped_text.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
+#include "platform/tool_files.h"
 #include "render/ansi_writer.h"
 #include "render/html_writer.h"
 #include "render/png_writer.h"
@@ -31,6 +33,11 @@ namespace fs = std::filesystem;
 constexpr int kStatusFailed = 1;  // an input or an output failed
 constexpr int kStatusUsage = 2;
 
+// More than any bulletin holds (a Top 10 bulletin is a few kilobytes): a
+// larger input, a device such as /dev/zero say, is refused once this much
+// has been read, instead of filling the memory.
+constexpr std::size_t kInputLimit = 1 << 20;
+
 constexpr const char kUsage[] =
     "usage: zarn_preview [--html [--fragment] | --png [--9px] | --ansi] [--ice] [-o OUT] FILE...\n"
     "\n"
@@ -41,11 +48,19 @@ constexpr const char kUsage[] =
     "  --png       a PNG picture, 8x16 VGA font, 640 pixels wide (--9px: 720, 9-pixel cells)\n"
     "  --ansi      plain ANSI, pipe codes as SGR sequences, code page 437 kept\n"
     "  --ice       the blink bit as a bright background (iCE colours)\n"
-    "  -o OUT      the output file, or a directory for one output a FILE\n"
-    "              (NAME.html, NAME.png, NAME.ans); without -o, standard output\n"
+    "  -o OUT      where the outputs go; without -o, the standard output.  OUT\n"
+    "              is a folder when it ends in /, is a folder, or several FILEs\n"
+    "              are given: each FILE then gives NAME.html, NAME.png or NAME.ans\n"
+    "              in it, NAME the FILE's own name as given, without its\n"
+    "              extension (never a name found case-blind, never outside OUT).\n"
+    "              Otherwise OUT is the output file.\n"
     "  --help      this text\n"
-    "Outputs are replaced whole or not at all.  Exit status: 0 done, 1 a file\n"
-    "could not be read or written, 2 a usage error.\n";
+    "FILEs are read as zarn_top reads its files: a symbolic link only of this\n"
+    "user or root, no FIFO, socket, folder or block device, at most 1 MB.\n"
+    "Outputs are replaced whole or not at all, and never one that is a FILE.\n"
+    "Exit status: 0 done; 1 a file could not be read or written, or OUT's\n"
+    "folder is missing; 2 a usage error, or two FILEs that would give one\n"
+    "output (nothing is written then).\n";
 
 enum class Format { kTerminal, kHtml, kPng, kAnsi };
 
@@ -69,41 +84,61 @@ const char* Extension(Format format) {
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "zarn_preview: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "zarn_preview: %s\n%s", EscapedText(why).c_str(), kUsage);
   return kStatusUsage;
 }
 
-bool ReadInput(const std::string& path, std::string& bytes) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    std::fprintf(stderr, "zarn_preview: cannot read %s: is a directory\n", path.c_str());
+// The last failed file call in words, as zarn_top's reason line gives it:
+// "cannot open web/X.ANS (/srv/web/X.ANS): access denied (error 5)".
+void TellFileFailure(int code) {
+  char reason[1400];
+  if (FormatFileFailure(code, true, reason, sizeof reason) == 0)
+    std::snprintf(reason, sizeof reason, "%s (error %d)", DosErrorText(code), code);
+  std::fprintf(stderr, "zarn_preview: %s\n", reason);
+}
+
+// An input read whole; its identity is kept so that no output replaces it.
+struct Input {
+  std::string file;    // as given
+  std::string target;  // its output, "" for the standard output
+  HostInput read;
+  bool ok = false;
+};
+
+bool ReadInput(Input& input) {
+  if (int code = ReadHostInput(input.file, kInputLimit, input.read)) {
+    TellFileFailure(code);
     return false;
   }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    std::fprintf(stderr, "zarn_preview: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+  if (input.read.too_large) {
+    std::fprintf(stderr, "zarn_preview: cannot read %s: longer than %s bytes, which no bulletin is\n",
+                 EscapedText(input.file).c_str(), std::to_string(kInputLimit).c_str());
     return false;
   }
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-  bool ok = !std::ferror(f);
-  if (!ok) std::fprintf(stderr, "zarn_preview: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-  std::fclose(f);
-  return ok;
+  return true;
 }
 
 // Writes the file through a temporary file beside it that replaces it only
-// when every byte is written.
-bool WriteOutput(const std::string& path, const std::string& bytes) {
+// when every byte is written; a file that is one of the inputs (whatever
+// name, link or case leads to it) is never replaced.
+bool WriteOutput(const std::string& path, const std::string& bytes, const std::vector<Input>& inputs) {
   OutputFile out;
-  int code = CreateOutput(path, out);
-  if (code == 0) code = WriteOutput(out, bytes.data(), bytes.size());
+  int code = CreateHostOutput(path, out);
+  if (code == 0) {
+    const FileIdentity target = OutputTargetIdentity(out);
+    for (const Input& input : inputs) {
+      if (!SameFile(target, input.read.identity)) continue;
+      AbandonOutput(out);
+      std::fprintf(stderr, "zarn_preview: %s is the input %s; not replaced\n",
+                   EscapedText(path).c_str(), EscapedText(input.file).c_str());
+      return false;
+    }
+    code = WriteOutput(out, bytes.data(), bytes.size());
+  }
   if (code == 0) code = CommitOutput(out);
   if (code != 0) {
     AbandonOutput(out);
-    std::fprintf(stderr, "zarn_preview: cannot write %s: %s (error %d)\n", path.c_str(),
-                 DosErrorText(code), code);
+    TellFileFailure(code);
     return false;
   }
   return true;
@@ -131,7 +166,8 @@ bool Render(const Options& options, const std::string& path, const std::string& 
       std::string error;
       if (PngPicture(grid, options.blink, options.nine ? CellWidth::kNine : CellWidth::kEight, 1, out, error))
         return true;
-      std::fprintf(stderr, "zarn_preview: cannot draw %s: %s\n", path.c_str(), error.c_str());
+      std::fprintf(stderr, "zarn_preview: cannot draw %s: %s\n", EscapedText(path).c_str(),
+                   EscapedText(error).c_str());
       return false;
     }
   }
@@ -181,17 +217,37 @@ std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
   return "";
 }
 
-// Where each file's output goes: "" for the standard output.
-std::string OutputPathFor(const Options& options, const std::string& file) {
-  if (options.out.empty()) return "";
-  std::error_code ec;
-  if (!fs::is_directory(options.out, ec)) return options.out;
-  return (fs::path(options.out) / fs::path(file).stem()).string() + Extension(options.format);
+// The output's name in the -o folder: the input's own name as given, its
+// extension replaced ("TOPCALL.ANS" gives "TOPCALL.html").  The name is
+// the host's: never looked up case-blind, and on a POSIX host a "\" in it
+// is a character, so the output stays in the folder.
+std::string OutputName(const Options& options, const std::string& file) {
+  return fs::path(file).filename().stem().string() + Extension(options.format);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+// -o names a folder when it ends in a separator, is a folder, or more than
+// one file is given; otherwise the output file itself.
+bool OutputIsFolder(const Options& options) {
   std::error_code ec;
-  return fs::equivalent(a, b, ec);
+  return fs::path(options.out).filename().empty() || fs::is_directory(options.out, ec) ||
+         options.files.size() > 1;
+}
+
+// The folder the outputs go into must be there: answers "" or why not.
+std::string MissingFolder(const Options& options, bool to_folder) {
+  fs::path folder = to_folder ? fs::path(options.out) : fs::path(options.out).parent_path();
+  if (folder.empty()) return "";  // the current folder
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return "";
+  const std::string name = EscapedText(folder.string());
+  // "out/" names a file "out" that is there but no folder.
+  const fs::path entry = folder.filename().empty() ? folder.parent_path() : folder;
+  return fs::exists(fs::symlink_status(entry, ec)) ? name + " is no folder" : "no folder " + name;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (fs::path(folder).filename().empty()) return folder + name;
+  return folder + HostSeparator() + name;
 }
 
 }  // namespace
@@ -204,30 +260,55 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  std::error_code ec;
-  bool to_directory = !options.out.empty() && fs::is_directory(options.out, ec);
-  if (options.files.size() > 1 && !options.out.empty() && !to_directory)
-    return Usage("several files need -o DIRECTORY (" + options.out + " is none)");
   if (options.files.size() > 1 && options.out.empty() &&
       (options.format == Format::kHtml || options.format == Format::kPng))
-    return Usage("several files need -o DIRECTORY");
+    return Usage("several files need -o FOLDER");
 
+  std::vector<Input> inputs(options.files.size());
+  const bool to_folder = !options.out.empty() && OutputIsFolder(options);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    inputs[i].file = options.files[i];
+    if (!options.out.empty())
+      inputs[i].target = to_folder ? JoinPath(options.out, OutputName(options, inputs[i].file)) : options.out;
+  }
+  // Nothing is read or written when one output would take the place of
+  // another.
+  for (std::size_t i = 0; to_folder && i < inputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < inputs.size(); ++j) {
+      if (!SameHostName(OutputName(options, inputs[i].file), OutputName(options, inputs[j].file)))
+        continue;
+      std::fprintf(stderr, "zarn_preview: %s and %s would both be written as %s; nothing written\n",
+                   EscapedText(inputs[i].file).c_str(), EscapedText(inputs[j].file).c_str(),
+                   EscapedText(inputs[j].target).c_str());
+      return kStatusUsage;
+    }
+  }
+  if (!options.out.empty()) {
+    if (std::string why = MissingFolder(options, to_folder); !why.empty()) {
+      std::fprintf(stderr, "zarn_preview: cannot write %s: %s\n", EscapedText(options.out).c_str(),
+                   why.c_str());
+      return kStatusFailed;
+    }
+  }
+
+  // Every input is read before any output is written, so that no output
+  // can replace an input that is still to be read.
   int status = 0;
-  for (const std::string& file : options.files) {
-    std::string bytes, rendered;
-    if (!ReadInput(file, bytes) || !Render(options, file, bytes, rendered)) {
+  for (Input& input : inputs) {
+    input.ok = ReadInput(input);
+    if (!input.ok) status = kStatusFailed;
+  }
+  for (Input& input : inputs) {
+    if (!input.ok) continue;
+    std::string rendered;
+    if (!Render(options, input.file, input.read.bytes, rendered)) {
       status = kStatusFailed;
       continue;
     }
-    std::string target = OutputPathFor(options, file);
-    bool over_an_input = false;
-    for (const std::string& input : options.files) over_an_input |= !target.empty() && SameFile(target, input);
-    if (over_an_input) {
-      std::fprintf(stderr, "zarn_preview: %s would replace an input; not written\n", target.c_str());
-      status = kStatusFailed;
-    } else if (!(target.empty() ? WriteStandardOutput(rendered) : WriteOutput(target, rendered))) {
-      status = kStatusFailed;
-    }
+    input.read.bytes = std::string();  // what was drawn is no longer needed
+    bool written = input.target.empty() ? WriteStandardOutput(rendered)
+                                        : WriteOutput(input.target, rendered, inputs);
+    if (!written) status = kStatusFailed;
   }
   return status;
 }

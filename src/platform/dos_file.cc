@@ -17,15 +17,22 @@ std::string ComposeName(std::string_view dir, std::string_view name) {
   return joined;
 }
 
-namespace {
-
-void KeepName(std::string_view dos_name, char (&room)[kDosNameRoom]) {
-  const std::size_t n = dos_name.size() < kDosNameRoom ? dos_name.size() : kDosNameRoom - 1;
-  dos_name.copy(room, n);
+void KeepName(std::string_view name, char (&room)[kDosNameRoom]) {
+  const std::size_t n = name.size() < kDosNameRoom ? name.size() : kDosNameRoom - 1;
+  name.copy(room, n);
   room[n] = '\0';
 }
 
+namespace {
+
+// A failed call on a file that is open: its name is of the form it was
+// opened by.
+int NoteFailure(const char* verb, const char* name, bool host_name, int code) {
+  return host_name ? NoteHostFileFailure(verb, name, code) : NoteFileFailure(verb, name, code);
+}
+
 int Opened(std::string_view dos_name, DosFile& file, int code) {
+  file.host_name = false;
   if (code != 0) return NoteFileFailure("open", dos_name, code);
   KeepName(dos_name, file.dos_name);
   file.position = 0;
@@ -38,17 +45,17 @@ int OpenRecordFile(std::string_view dos_name, DosFile& file) {
   // Nothing writes a record file through its reader, so it is opened for
   // reading only, no lock taken: a read-only or immutable copy is read as
   // usual.
-  return Opened(dos_name, file, HostOpenExisting(dos_name, file));
+  return Opened(dos_name, file, HostOpenExisting(dos_name, NameForm::kDos, file));
 }
 
 int OpenTextFile(std::string_view dos_name, DosFile& file) {
-  return Opened(dos_name, file, HostOpenExisting(dos_name, file));
+  return Opened(dos_name, file, HostOpenExisting(dos_name, NameForm::kDos, file));
 }
 
 int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   const int code = HostReadFile(file, buffer, count, got);
   file.position += got;
-  return NoteFileFailure("read", file.dos_name, code);
+  return NoteFailure("read", file.dos_name, file.host_name, code);
 }
 
 int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
@@ -60,7 +67,7 @@ int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t co
 }
 
 int CloseFile(DosFile& file) {
-  return NoteFileFailure("close", file.dos_name, HostCloseFile(file));
+  return NoteFailure("close", file.dos_name, file.host_name, HostCloseFile(file));
 }
 
 int DeleteFile(std::string_view dos_name) {
@@ -68,18 +75,27 @@ int DeleteFile(std::string_view dos_name) {
 }
 
 int CreateOutput(std::string_view dos_name, OutputFile& out) {
-  const int code = HostCreateOutput(dos_name, out);
+  const int code = HostCreateOutput(dos_name, NameForm::kDos, out);
   KeepName(dos_name, out.dos_name);
+  out.host_name = false;
   return NoteFileFailure("create", dos_name, code);
 }
 
+// A tool's output is named by its whole host path, which a DOS name's room
+// may not hold.
 int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
-  return NoteFileFailure("write", out.dos_name, HostWriteOutput(out, data, count));
+  const int code = HostWriteOutput(out, data, count);
+  if (out.host_name) return NoteHostFileFailure("write", out.target_path, code);
+  return NoteFileFailure("write", out.dos_name, code);
 }
 
 int CommitOutput(OutputFile& out) {
-  // The name is kept: the host's commit resets the rest of out.
+  // The names are kept: the host's commit resets the rest of out.
   char dos_name[kDosNameRoom];
   KeepName(out.dos_name, dos_name);
-  return NoteFileFailure("replace", dos_name, HostCommitOutput(out));
+  const bool host_name = out.host_name;
+  const std::string target = host_name ? out.target_path : std::string();
+  const int code = HostCommitOutput(out);
+  if (host_name) return NoteHostFileFailure("replace", target, code);
+  return NoteFileFailure("replace", dos_name, code);
 }

@@ -50,6 +50,7 @@ struct DosFile {
   HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
   std::uint64_t position = 0;        // bytes read so far
+  bool host_name = false;            // named by a host path as given (tool_files.h)
 };
 
 // Record files (ZARN_TOP.CFG, QUORVA.DAT, USERS.DAT): an existing file,
@@ -95,6 +96,7 @@ struct OutputFile {
   std::string target_path;  // host path that is replaced
   std::string temp_path;    // host path of the temporary file
   int pending_slot = -1;    // its entry among the files the exit hooks remove
+  bool host_name = false;   // named by a host path as given (tool_files.h)
 };
 
 // Creates the output.  An existing target that may not be written (read

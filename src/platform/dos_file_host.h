@@ -7,13 +7,21 @@
 
 #include "platform/dos_file.h"
 
+// How a name is taken: a DOS name (mapped to the host path, found
+// case-blind) or a host path as given, for the files that a tool is handed
+// on its command line (tool_files.h).
+enum class NameForm : std::uint8_t { kDos, kHost };
+
 // Record and text files alike: an existing file, opened for reading only.
-int HostOpenExisting(std::string_view dos_name, DosFile& file);
+int HostOpenExisting(std::string_view name, NameForm form, DosFile& file);
 int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
                    std::size_t& got);
 int HostCloseFile(DosFile& file);
 int HostDeleteFile(std::string_view dos_name);
-int HostCreateOutput(std::string_view dos_name, OutputFile& out);
+int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out);
 int HostWriteOutput(OutputFile& out, const void* data, std::size_t count);
 int HostCommitOutput(OutputFile& out);
+
+// Keeps a file's name for its messages, cut to the room of a DOS name.
+void KeepName(std::string_view name, char (&room)[kDosNameRoom]);

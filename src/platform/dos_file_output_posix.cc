@@ -127,12 +127,12 @@ int OpenDeviceInPlace(WalkedName& walked, OutputFile& out) {
 
 }  // namespace
 
-int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   ResetOutput(out);
   // Links on the way and at the end obey the link rule; an allowed link at
   // the end stays a link (a dangling one names the file it would point to).
   WalkedName walked;
-  if (int err = WalkDosName(dos_name, LastLink::kFollow, walked))
+  if (int err = WalkName(name, form, LastLink::kFollow, walked))
     return DosErrorFor(err, FileOp::kCreate, std::string());
   const std::string target = walked.dir_path + walked.name;
   bool replacing = walked.fd >= 0;

@@ -127,9 +127,9 @@ std::string ResolveLinks(const std::string& path, DWORD attrs) {
 
 }  // namespace
 
-int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
+int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   ResetOutput(out);
-  std::string host = HostPath(dos_name);
+  std::string host = form == NameForm::kDos ? HostPath(name) : std::string(name);
   std::string target = ResolveLinks(host, GetFileAttributesA(host.c_str()));
   std::string dir = DirectoryPart(target);
   std::string base = target.substr(dir.size());

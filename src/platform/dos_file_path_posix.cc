@@ -146,12 +146,16 @@ int CloseWith(int fd, int err) {
 
 }  // namespace
 
-int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked) {
+namespace {
+
+// The walk of a path in "/" form: its own components looked up case-blind
+// when case_blind is set (a DOS name), each as written otherwise (a host
+// path as given).
+int WalkSlashPath(const std::string& path, bool case_blind, LastLink last, WalkedName& walked) {
   walked = WalkedName();
-  std::string path = SlashForm(dos_name);
   if (path.empty()) return ENOENT;
   std::vector<Component> pending;
-  PushComponents(path, true, pending);
+  PushComponents(path, case_blind, pending);
   int dir = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
   if (path[0] == '/') walked.dir_path = "/";
@@ -220,6 +224,17 @@ int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked) {
     return 0;
   }
   return CloseWith(dir, ENOENT);  // a name of no component at all
+}
+
+}  // namespace
+
+int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked) {
+  return WalkSlashPath(SlashForm(dos_name), true, last, walked);
+}
+
+int WalkName(std::string_view name, NameForm form, LastLink last, WalkedName& walked) {
+  if (form == NameForm::kDos) return WalkDosName(name, last, walked);
+  return WalkSlashPath(std::string(name), false, last, walked);
 }
 
 void CloseWalked(WalkedName& walked) {

@@ -15,11 +15,11 @@
 // character device is opened: a directory, FIFO, socket or block device is
 // refused as DOS refuses a directory, and the open itself never waits (a
 // FIFO without a writer).
-int HostOpenExisting(std::string_view dos_name, DosFile& file) {
+int HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
   // The walk's errors need no path (a missing folder on the way is
   // ENOTDIR); a missing file sits in the folder reached.
   WalkedName walked;
-  if (int err = WalkDosName(dos_name, LastLink::kFollow, walked))
+  if (int err = WalkName(name, form, LastLink::kFollow, walked))
     return DosErrorFor(err, FileOp::kOpen, std::string());
   if (walked.fd < 0) {
     std::string missing = walked.dir_path + walked.name;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_file_host.h"
+
 // What a walk reached: the directory that holds the final name, and the
 // object of that name when it exists (never a symbolic link; an allowed
 // link at the end has been followed, unless the walk keeps it).
@@ -34,6 +36,11 @@ enum class LastLink { kFollow, kKeep };
 // ENOTDIR for a folder on the way that is missing or no folder, ELOOP for
 // too many links.  A missing last component is no error (fd stays -1).
 int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked);
+
+// The same for a name of either form: a host path (a tool's file named on
+// its command line) is walked as written, "\" a character of a name and
+// no component looked up case-blind.
+int WalkName(std::string_view name, NameForm form, LastLink last, WalkedName& walked);
 
 // Opens the object the walk reached, and only that object: O_NOFOLLOW and
 // the same inode, so a name swapped since the walk is refused with EACCES,

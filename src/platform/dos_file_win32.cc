@@ -16,8 +16,8 @@ int LastError(FileOp op, const std::string& path = std::string()) {
 // Deny none (the BBS may read, write, rename or delete the file
 // meanwhile); a directory is refused with 5 as DOS refuses it, and so is a
 // pipe, which would make the run wait.
-int HostOpenExisting(std::string_view dos_name, DosFile& file) {
-  std::string path = HostPath(dos_name);
+int HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
+  std::string path = form == NameForm::kDos ? HostPath(name) : std::string(name);
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError(FileOp::kOpen, path);

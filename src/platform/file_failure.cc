@@ -72,7 +72,9 @@ void AppendNumber(char* buf, std::size_t size, std::size_t& n, std::uint64_t val
   while (count > 0 && n + 1 < size) buf[n++] = digits[--count];
 }
 
-void Record(const char* verb, std::string_view dos_name, int code) {
+// name is a DOS name, or with host_name a host path as given (a tool's
+// file), which is not mapped again.
+void Record(const char* verb, std::string_view dos_name, int code, bool host_name = false) {
   g_failure.set = false;
   g_failure.code = code;
   g_failure.verb = verb;
@@ -87,7 +89,7 @@ void Record(const char* verb, std::string_view dos_name, int code) {
   // Mapping the name may allocate; a failure to allocate leaves the host
   // path out rather than ending the run somewhere else.
   try {
-    const std::string host = HostPath(dos_name);
+    const std::string host = host_name ? std::string(dos_name) : HostPath(dos_name);
     AbsoluteHostPath(host.c_str(), g_failure.host_path, sizeof g_failure.host_path);
   } catch (...) {
     g_failure.host_path[0] = '\0';
@@ -99,6 +101,11 @@ void Record(const char* verb, std::string_view dos_name, int code) {
 
 int NoteFileFailure(const char* verb, std::string_view dos_name, int code) {
   if (code != 0) Record(verb, dos_name, code);
+  return code;
+}
+
+int NoteHostFileFailure(const char* verb, std::string_view host_path, int code) {
+  if (code != 0) Record(verb, host_path, code, true);
   return code;
 }
 

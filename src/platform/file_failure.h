@@ -14,6 +14,10 @@
 // the one the DOS name maps to, made absolute.
 int NoteFileFailure(const char* verb, std::string_view dos_name, int code);
 
+// The same for a file named by a host path as given (a tool's input or
+// output), which is shown as it is rather than mapped as a DOS name.
+int NoteHostFileFailure(const char* verb, std::string_view host_path, int code);
+
 // Records a record file whose record starting at byte record_start is cut
 // short (code 100, the damaged record).
 void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start);
