@@ -145,7 +145,13 @@ int HostCreateOutput(std::string_view dos_name, OutputFile& out) {
       return DosErrorFor(EACCES, FileOp::kCreate, target);
     }
     // A read-only or immutable file, or one on a read-only mount, is
-    // refused before anything is written, as DOS refuses it.
+    // refused before anything is written, as DOS refuses it.  Read-only
+    // is the owner's write permission: root, whom permissions do not
+    // stop, is refused such a file too.
+    if (!(st.st_mode & S_IWUSR)) {
+      CloseWalked(walked);
+      return DosErrorFor(EACCES, FileOp::kCreate, target);
+    }
     if (::faccessat(walked.dir_fd, walked.name.c_str(), W_OK, AT_EACCESS) != 0) {
       int err = errno;
       CloseWalked(walked);
