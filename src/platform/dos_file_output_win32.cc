@@ -21,14 +21,6 @@ bool HostNameTaken(int host_error) {
 
 unsigned long HostProcessId() { return GetCurrentProcessId(); }
 
-bool HostProcessGone(unsigned long pid) {
-  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  bool gone = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;  // ended, its handle still held
-  CloseHandle(h);
-  return gone;
-}
-
 unsigned long long HostRandomBits() {
   unsigned int high = 0, low = 0;
   static unsigned int counter = 0;
@@ -39,6 +31,34 @@ unsigned long long HostRandomBits() {
   return static_cast<unsigned long long>(high) << 32 | low;
 }
 
+namespace {
+
+// The whole file, as far as a lock reaches.
+bool LockWhole(HANDLE h) {
+  OVERLAPPED at{};
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                    &at) != 0;
+}
+
+// A stale temporary file: one that opens (a live run keeps its own open
+// without sharing) and whose lock is free.  It is marked for deletion
+// through the handle that holds the lock, so the file removed is the file
+// checked.
+void RemoveIfStale(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  if (GetFileType(h) == FILE_TYPE_DISK && LockWhole(h)) {
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  CloseHandle(h);
+}
+
+}  // namespace
+
 // Only plain files are removed, never a link or a folder.
 void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   const std::string& dir = place.folder_path;
@@ -47,18 +67,21 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    if (!IsStaleTemporary(found.cFileName, base)) continue;
-    DeleteFileA((dir + found.cFileName).c_str());
+    if (IsTemporaryName(found.cFileName, base)) RemoveIfStale(dir + found.cFileName);
   } while (FindNextFileA(find, &found));
   FindClose(find);
 }
 
 int HostCreateTemporary(const TempPlace& place, const std::string&, const std::string& path,
-                        HostHandle& file) {
+                        HostHandle& file, HostHandle&) {
   const KeptMarks& marks = place.marks;
   DWORD attrs = marks.replacing && marks.attributes != 0 ? marks.attributes : FILE_ATTRIBUTE_NORMAL;
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attrs, nullptr);
   if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  // The lock tells a run on another machine sharing the folder that this
+  // file is live; a file system without locks gives none, and its cleanup
+  // finds none to take either.
+  (void)LockWhole(h);
   file = HostHandleOf(h);
   return 0;
 }
