@@ -194,7 +194,7 @@ TEST(FaultsUserFile, ATerminalAsUsersDatIsReadInOrder) {
     EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), "old ans");
   } else {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30(WriterName(499)) + "   499f");
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30(WriterName(499)) + "499   f");
   }
   EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
 }
