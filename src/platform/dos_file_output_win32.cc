@@ -50,8 +50,8 @@ void RemoveIfStale(const std::string& path) {
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   if (GetFileType(h) == FILE_TYPE_DISK && LockWhole(h)) {
-    FILE_DISPOSITION_INFO dispose{};
-    dispose.DeleteFile = TRUE;
+    // Its one member is named as the DeleteFile macro is.
+    FILE_DISPOSITION_INFO dispose{TRUE};
     SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
   }
   CloseHandle(h);
