@@ -56,12 +56,14 @@ bool StillNamed(int dir_fd, const char* name, int fd) {
          ::fstat(fd, &by_fd) == 0 && SameFile(by_name, by_fd);
 }
 
-// Opens a temporary file to try its lock: for reading, or for writing when
-// its permission bits allow only that; never waits, never follows a link.
+// Opens a temporary file to try its lock: for writing (NFS grants a lock
+// that excludes others only on a file open for writing; nothing is
+// written), or for reading when its permission bits allow only that;
+// never waits, never follows a link.
 int OpenToLock(int dir_fd, const char* name) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  int fd = ::openat(dir_fd, name, O_RDONLY | flags);
-  if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, name, O_WRONLY | flags);
+  int fd = ::openat(dir_fd, name, O_WRONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, name, O_RDONLY | flags);
   return fd;
 }
 
