@@ -22,7 +22,7 @@ struct PendingOutput {
   HostHandle folder;  // the folder holding the temporary file and its target
   HostHandle file;    // the temporary file while the hooks must close it first
   HostHandle lock;    // a second handle holding the file's lock until the
-                      // commit has renamed it (POSIX), or none
+                      // commit has put the file in place
   std::size_t folder_length;  // the folder's path at the start of out's paths
   char temp[kPendingNameRoom];
 };

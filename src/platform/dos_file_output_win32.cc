@@ -33,23 +33,25 @@ unsigned long long HostRandomBits() {
 
 namespace {
 
-// The whole file, as far as a lock reaches.
-bool LockWhole(HANDLE h) {
+// The lock that marks a live temporary: one byte far beyond any data, so
+// that it never stands in the way of the writes.
+bool LockLiveMark(HANDLE h) {
   OVERLAPPED at{};
-  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                    &at) != 0;
+  at.Offset = 0;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
-// A stale temporary file: one that opens (a live run keeps its own open
-// without sharing) and whose lock is free.  It is marked for deletion
-// through the handle that holds the lock, so the file removed is the file
-// checked.
+// A stale temporary file: one that opens for deletion (a live run's file
+// does not while it is written) and whose live mark is free (a live run
+// holds it until its file is in place).  It is marked for deletion through
+// the handle that took the mark, so the file removed is the file checked.
 void RemoveIfStale(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
-  if (GetFileType(h) == FILE_TYPE_DISK && LockWhole(h)) {
+  if (GetFileType(h) == FILE_TYPE_DISK && LockLiveMark(h)) {
     // Its one member is named as the DeleteFile macro is.
     FILE_DISPOSITION_INFO dispose{TRUE};
     SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
@@ -73,16 +75,30 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
 }
 
 int HostCreateTemporary(const TempPlace& place, const std::string&, const std::string& path,
-                        HostHandle& file, HostHandle&) {
+                        HostHandle& file, HostHandle& lock) {
   const KeptMarks& marks = place.marks;
   DWORD attrs = marks.replacing && marks.attributes != 0 ? marks.attributes : FILE_ATTRIBUTE_NORMAL;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attrs, nullptr);
+  // Others may read the file meanwhile (the lock's own handle does), not
+  // write, rename or delete it.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attrs,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  // The lock tells a run on another machine sharing the folder that this
-  // file is live; a file system without locks gives none, and its cleanup
-  // finds none to take either.
-  (void)LockWhole(h);
+  // A second handle holds the live mark, also while the commit has closed
+  // the first and moves the file into place (it lets that move happen).  A
+  // file system without locks gives no mark, and a cleanup there takes
+  // none either.
+  HANDLE mark = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mark == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    CloseHandle(h);
+    DeleteFileA(path.c_str());
+    return static_cast<int>(err);
+  }
+  (void)LockLiveMark(mark);
   file = HostHandleOf(h);
+  lock = HostHandleOf(mark);
   return 0;
 }
 
