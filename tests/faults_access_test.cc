@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -81,6 +82,44 @@ TEST(FaultsAccess, FilesAnOrdinaryUserMayNotWrite) {
     EXPECT_EQ(Listing(inst.dir.path()), c.status == 0
                                             ? "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG "
                                             : "DATA SYS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+  }
+}
+
+TEST(FaultsAccess, ReadOnlyBulletinsAreRefusedWhoeverRuns) {
+  // Read-only is the owner's write permission, as DOS's read-only mark:
+  // root, whom permissions do not stop, is refused such a bulletin too,
+  // before anything is written.  A bulletin its owner may write is
+  // replaced, and keeps its permission bits.
+  struct Case {
+    mode_t mode;
+    int status;
+  };
+  const Case cases[] = {{0444, 5}, {0400, 5}, {0555, 5}, {0066, 5}, {0644, 0}, {0200, 0}};
+  for (const Case& c : cases) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "mode %04o", static_cast<unsigned>(c.mode));
+    SCOPED_TRACE(mode);
+    ListsInstallation inst;
+    inst.WriteOneCaller("", "");
+    inst.dir.Write("TOPCALL.ASC", "old bulletin");
+    inst.dir.Write("TOPCALL.ANS", "old ans");
+    ASSERT_EQ(::chmod(inst.dir.File("TOPCALL.ASC").c_str(), c.mode), 0);
+    std::vector<std::string> untouched = {"ZARN_TOP.CFG"};
+    if (c.status != 0) untouched = {"ZARN_TOP.CFG", "TOPCALL.ASC", "TOPCALL.ANS"};
+    ProgramResult r = RunKeepingBbsFiles(inst, {"-TOPCALL"}, "", untouched);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat(inst.dir.File("TOPCALL.ASC").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad30("A"));
+    } else {
+      EXPECT_TRUE(IsRunErrorLine(r.out, c.status)) << r.out;
+      EXPECT_EQ(AfterBanner(r.err), kCallersLine + std::string("zarn_top: cannot create TOPCALL.ASC (") +
+                                        inst.dir.path() + "/TOPCALL.ASC): access denied (error 5)\n");
+    }
+    EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,40 @@ TEST(FaultsGuardedOpen, MissingFilesKeepTheirMeaning) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad30("Sysop"));
   EXPECT_FALSE(inst.dir.Exists("TOPCALL.ANS"));
+}
+
+TEST(FaultsMemory, TooLittleMemoryEndsWithHeapOverflowAtEveryLimit) {
+  // Under an address-space limit the run either has room, or ends with
+  // 203 and its two lines and the previous bulletins whole; the one other
+  // end is the loader's, before the program starts (127).  Never an
+  // uncaught std::bad_alloc (134): the handler is set before the first
+  // allocation of main, the memory reserve's.
+  if (kSanitizerBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+  int ended_203 = 0;
+  for (int kib = 3000; kib <= 12000; kib += 100) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    ListsInstallation inst;
+    inst.WriteOneCaller();
+    inst.dir.Write("TOPCALL.ASC", "old asc");
+    inst.dir.Write("TOPCALL.ANS", "old ans");
+    const std::vector<std::string> limit = {
+        "sh", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\""};
+    BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT")});
+    ProgramResult r = RunZarnTop(inst.dir.path(), {"-ALL"}, "", limit);
+    kept.Check("memory limit");
+    ASSERT_TRUE(r.status == 0 || r.status == 203 || r.status == 127) << r.status << r.out << r.err;
+    if (r.status == 203) {
+      ++ended_203;
+      EXPECT_TRUE(IsRunErrorLine(r.out, 203)) << r.out;
+      EXPECT_NE(r.err.find("zarn_top: out of memory (error 203)\n"), std::string::npos) << r.err;
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old asc");
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), "old ans");
+    } else if (r.status == 0) {
+      EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");
+    }
+    EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+  }
+  std::cout << "[          ] " << ended_203 << " limits ended with 203\n";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uid_t kNobody = 65534;
+// How a reason line names that user.
+const std::string kNobodyText = "nobody (uid 65534)";
 const char kSecret[] = "root:only:secret\n";
 
 // The link itself (not what it points to) made another user's, as if that
@@ -67,27 +69,28 @@ TEST(FaultsLinks, AnotherUsersLinkIsNeverFollowed) {
     const char* what;
     std::function<void(PlantedCase&)> plant;
     int status;
+    const char* refused;  // the link the reason line names
   };
   const Case cases[] = {
       {"bulletin linked to a root-only file",
        [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "secret"); },
-       5},
+       5, "TOPCALL.ASC"},
       {"bulletin as a dangling link to a file to be made",
        [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "authorized_keys"); },
-       5},
+       5, "TOPCALL.ASC"},
       {"bulletin found case-blind as another user's link",
        [](PlantedCase& c) { c.LinkInsteadOf("TOPCALL.ASC", "secret", "topcall.asc"); },
-       5},
+       5, "topcall.asc"},
       {"bulletin folder linked elsewhere",
        [](PlantedCase& c) {
          c.inst.config.OutCallers.Assign("TEXT\\TOPCALL");
          c.inst.WriteConfig();
          c.PlantLink(c.elsewhere.path(), "TEXT");
        },
-       5},
+       5, "TEXT"},
       {"USERS.DAT linked to a root-only file",
        [](PlantedCase& c) { c.LinkInsteadOf("DATA/USERS.DAT", "secret"); },
-       5},
+       5, "DATA/USERS.DAT"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -103,9 +106,159 @@ TEST(FaultsLinks, AnotherUsersLinkIsNeverFollowed) {
     } else {
       ExpectFatalAndBulletinsKept(r, k.status, c);
     }
+    // The reason names the link, its owner and the rule, not only error 5.
+    EXPECT_NE(r.err.find("): symbolic link " + c.inst.dir.File(k.refused) + " belongs to " +
+                         kNobodyText + "; links are followed only when they belong to root or "
+                         "to the user running zarn_top (error 5)\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(c.elsewhere.Read("secret"), kSecret);
     EXPECT_EQ(Listing(c.elsewhere.path()), "secret ");
   }
+}
+
+TEST(FaultsLinks, AnotherUsersDriveLinkNamesItsOwner) {
+  // A root job in a folder whose drive link the BBS's user made: QUORVA.DAT
+  // is not found, and the third line says it is the link that was refused.
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give a link to another user";
+  PlantedCase c;
+  std::filesystem::rename(c.inst.dir.File("SYS"), c.elsewhere.File("SYS"));
+  c.inst.config.SysPath.Assign("C:\\SYS\\");
+  c.inst.WriteConfig();
+  c.PlantLink(c.elsewhere.path(), "C:");
+  BbsFilesKept kept({c.elsewhere.File("SYS/QUORVA.DAT"), c.inst.dir.File("DATA/USERS.DAT")});
+  ProgramResult r = RunZarnTop(c.inst.dir.path(), {"-TOPCALL"});
+  kept.Check("drive link of another user");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.err.find("ERROR: Unable to find QUORVA.DAT."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("C:\\SYS\\QUORVA.DAT (" + c.inst.dir.File("C:/SYS/QUORVA.DAT") +
+                       "): symbolic link " + c.inst.dir.File("C:") + " belongs to " +
+                       kNobodyText + "; links are followed only when they belong to root or to "
+                       "the user running zarn_top (error 5)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC"), "old asc");
+  EXPECT_EQ(c.inst.dir.Read("TOPCALL.ANS"), "old ans");
+  EXPECT_EQ(Listing(c.elsewhere.path()), "SYS secret ");
+}
+
+// fs.protected_hardlinks set to 0 for the life of the object, so that an
+// ordinary user may link a file that is not theirs, as on systems that
+// leave it off; the old value is put back.
+class HardLinksUnprotected {
+ public:
+  HardLinksUnprotected() {
+    if (!RunningAsRoot()) return;
+    old_ = ReadSetting();
+    ok_ = !old_.empty() && WriteSetting("0") && ReadSetting() == "0";
+  }
+  ~HardLinksUnprotected() {
+    if (!old_.empty()) WriteSetting(old_);
+  }
+  HardLinksUnprotected(const HardLinksUnprotected&) = delete;
+  HardLinksUnprotected& operator=(const HardLinksUnprotected&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+  static std::string ReadSetting() {
+    std::string text;
+    if (FILE* f = std::fopen(kSetting, "r")) {
+      char buf[16];
+      std::size_t n = std::fread(buf, 1, sizeof buf, f);
+      text.assign(buf, n);
+      std::fclose(f);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  static bool WriteSetting(const std::string& value) {
+    FILE* f = std::fopen(kSetting, "w");
+    if (f == nullptr) return false;
+    bool ok = std::fputs(value.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+  }
+  std::string old_;
+  bool ok_ = false;
+};
+
+TEST(FaultsLinks, AnotherUsersHardLinkIsRefused) {
+  if (!RunningAsRoot() || Shell("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and setpriv to plant a link as another user";
+  HardLinksUnprotected unprotected;
+  if (!unprotected.ok())
+    GTEST_SKIP() << "needs fs.protected_hardlinks set to 0 (read-only /proc/sys here)";
+  // Whoever owns the template or the bulletin folder links a root-only
+  // file in place of a template or a bulletin; the run as root reads and
+  // writes neither, and names the file refused and its owner.
+  struct Case {
+    const char* what;
+    const char* folder;  // given to nobody
+    const char* name;    // replaced by nobody's hard link to the secret
+  };
+  const Case cases[] = {
+      {"header template", "TPL", "TPL/CALL_HDR.ASC"},
+      {"middle template", "TPL", "TPL/CALL_MID.ASC"},
+      {"bulletin", "TEXT", "TEXT/TOPCALL.ASC"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PlantedCase c;
+    c.inst.config.OutCallers.Assign("TEXT\\TOPCALL");
+    c.inst.WriteConfig();
+    c.inst.dir.Write("TEXT/TOPCALL.ASC", "old asc");
+    c.inst.dir.Write("TEXT/TOPCALL.ANS", "old ans");
+    ASSERT_EQ(Shell("chmod 0755 '" + c.inst.dir.path() + "' '" + c.elsewhere.path() +
+                    "' && chown nobody '" + c.inst.dir.File(k.folder) + "'"),
+              0);
+    const std::string planted = c.inst.dir.File(k.name);
+    ASSERT_EQ(Shell("setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c 'rm -f \"$1\" "
+                    "&& ln \"$2\" \"$1\"' sh '" + planted + "' '" + c.elsewhere.File("secret") +
+                    "'"),
+              0);
+    std::vector<std::string> bbs = {c.elsewhere.File("secret"), c.inst.dir.File("TEXT/TOPCALL.ANS")};
+    if (std::string(k.folder) == "TPL") bbs.push_back(c.inst.dir.File("TEXT/TOPCALL.ASC"));
+    BbsFilesKept kept(bbs);
+    ProgramResult r = RunKeepingBbsFiles(c.inst, {"-TOPCALL"});
+    kept.Check(k.what);
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_TRUE(IsRunErrorLine(r.out, 5)) << r.out;
+    EXPECT_NE(r.err.find("): " + planted + " has 2 hard links and belongs to root (uid 0), not "
+                         "to the owner of its folder, " + kNobodyText + "; a file of several "
+                         "hard links is read or replaced only when it belongs to the owner of "
+                         "its folder (error 5)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(c.elsewhere.Read("secret"), kSecret);
+    if (std::string(k.folder) == "TPL") {
+      for (const char* bulletin : {"TEXT/TOPCALL.ASC", "TEXT/TOPCALL.ANS"})
+        EXPECT_EQ(c.inst.dir.Read(bulletin).find("secret"), std::string::npos) << bulletin;
+    } else {
+      struct stat st;  // the planted link still the root-only file
+      ASSERT_EQ(::stat(planted.c_str(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 2u);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(Listing(c.inst.dir.File("TEXT")), "TOPCALL.ANS TOPCALL.ASC ");
+    EXPECT_EQ(Listing(c.inst.dir.path()), "DATA SYS TEXT TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+    EXPECT_EQ(Listing(c.elsewhere.path()), "secret ");
+  }
+}
+
+TEST(FaultsLinks, HardLinksOfTheFoldersOwnerAreTaken) {
+  // The sysop's own hard links (one header for both lists, say) work: the
+  // file belongs to the owner of the folder it is found in.
+  PlantedCase c;
+  ASSERT_EQ(::unlink(c.inst.dir.File("TPL/CALL_HDR.ASC").c_str()), 0);
+  c.inst.dir.Write("TPL/SHARED.HDR", "shared ");
+  ASSERT_EQ(::link(c.inst.dir.File("TPL/SHARED.HDR").c_str(),
+                   c.inst.dir.File("TPL/CALL_HDR.ASC").c_str()), 0);
+  ASSERT_EQ(::link(c.inst.dir.File("TOPCALL.ASC").c_str(), c.inst.dir.File("OLD.ASC").c_str()), 0);
+  ProgramResult r = RunKeepingBbsFiles(c.inst, {"-TOPCALL"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(c.inst.dir.Read("TOPCALL.ASC"), "shared " + Pad30("A") + "f");
+  EXPECT_EQ(c.inst.dir.Read("OLD.ASC"), "old asc");  // the other name keeps the old file
+  EXPECT_EQ(Listing(c.inst.dir.path()), "DATA OLD.ASC SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
 }
 
 TEST(FaultsLinks, AnotherUsersTemplateLinkIsNotCopied) {

@@ -1,8 +1,10 @@
 // Temporary files beside the bulletins: names nobody can plant ahead, and
 // the leftovers of a run that was killed outright removed by the next run
-// that replaces the same file, and nothing else.
+// that replaces the same file, and nothing else: never the temporary of a
+// run still going, in whatever PID namespace it runs.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "faults_fixture.h"
 #include "support/child_process.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -31,16 +34,26 @@ TEST(FaultsTempFiles, StaleTemporariesOfGoneRunsAreRemoved) {
   const std::string big(39 * 1024, 'x');
   // Left by runs that were killed: removed.
   const std::vector<std::string> stale = {
-      ".TOPCALL.ASC.zarn" + gone + "-0123456789abcdef.tmp",
+      ".TOPCALL.ASC.zarn" + gone + "-0123456789abcdee.tmp",
       ".TOPCALL.ANS.zarn" + gone + "-fedcba9876543210.tmp",
       ".TOPCALL.ASC.zarn" + gone + "-1.tmp",  // the counted names of earlier releases
   };
   for (const std::string& n : stale) inst.dir.Write(n, big);
-  // Kept: a run still going, another file's, not of the pattern, not a
-  // plain file, another user's file, and a folder the run only reads.
+  // Unlocked, so stale too, whatever process has its number (a process
+  // id says nothing across PID namespaces or machines sharing a folder).
+  const std::string unlocked = ".TOPCALL.ASC.zarn" + alive + "-00000000000000aa.tmp";
+  inst.dir.Write(unlocked, big);
+  // Kept: a run still going (it holds the lock), another file's, not of
+  // the pattern, not a plain file, another user's file, and a folder the
+  // run only reads.
   inst.dir.Write("victim", "kept");
+  const std::string live = ".TOPCALL.ASC.zarn" + gone + "-0123456789abcdef.tmp";
+  inst.dir.Write(live, "kept");
+  const int live_fd = ::open(inst.dir.File(live).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live_fd, 0);
+  ASSERT_EQ(::flock(live_fd, LOCK_EX | LOCK_NB), 0);
   std::vector<std::string> kept = {
-      ".TOPCALL.ASC.zarn" + alive + "-0123456789abcdef.tmp",
+      live,
       ".TOPPOST.ASC.zarn" + gone + "-0123456789abcdef.tmp",
       ".TOPCALL.ASC.zarn" + gone + "-0123456789ABCDEF.tmp",
       ".TOPCALL.ASC.zarn" + gone + "-xyz.tmp",
@@ -58,9 +71,11 @@ TEST(FaultsTempFiles, StaleTemporariesOfGoneRunsAreRemoved) {
   inst.dir.Write("TPL/.CALL_HDR.ASC.zarn" + gone + "-1.tmp", "kept");
 
   ProgramResult r = RunKeepingBbsFiles(inst, {"-TOPCALL"});
+  ::close(live_fd);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");
   for (const std::string& n : stale) EXPECT_FALSE(inst.dir.Exists(n)) << n;
+  EXPECT_FALSE(inst.dir.Exists(unlocked));
   for (const std::string& n : kept) EXPECT_TRUE(std::filesystem::is_symlink(inst.dir.File(n)) ||
                                                 inst.dir.Read(n) == "kept") << n;
   EXPECT_EQ(inst.dir.Read("victim"), "kept");
@@ -99,6 +114,60 @@ TEST(FaultsTempFiles, PlantedNamesDoNotStopTheRun) {
   }
   EXPECT_EQ(links, 200u);
   EXPECT_EQ(others, 0u);
+}
+
+TEST(FaultsTempFiles, ALiveRunInAnotherPidNamespaceKeepsItsTemporary) {
+  // Run A waits on its header template (a terminal that has not sent it
+  // yet) with its temporary bulletin beside TOPCALL.ASC.  Run B, in a PID
+  // namespace of its own where A's process id means nothing, replaces the
+  // same bulletin meanwhile.  A's temporary survives B's cleanup, and A
+  // then puts its bulletin in place.
+  if (!RunningAsRoot() || Shell("unshare -p -f --mount-proc true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare -p -f --mount-proc for a PID namespace";
+  PseudoTerminal header(/*raw=*/false);
+  if (!header.ok()) GTEST_SKIP() << "needs a pseudo-terminal (/dev/ptmx)";
+  ListsInstallation a;
+  a.WriteOneCaller();
+  ASSERT_EQ(::unlink(a.dir.File("TPL/CALL_HDR.ASC").c_str()), 0);
+  ASSERT_EQ(::symlink(header.device().c_str(), a.dir.File("TPL/CALL_HDR.ASC").c_str()), 0);
+  a.dir.Write("TOPCALL.ASC", "old asc");
+  a.dir.Write("TOPCALL.ANS", "old ans");
+  // B's own installation writes A's bulletins, through a link to A's folder.
+  ListsInstallation b;
+  b.WriteUsers({{.name = "B", .calls = 2}});
+  b.WriteTemplates("CALL", "hB", "|U1", "fB");
+  b.config.OutCallers.Assign("A\\TOPCALL");
+  b.WriteConfig();
+  ASSERT_EQ(::symlink(a.dir.path().c_str(), b.dir.File("A").c_str()), 0);
+  BbsFilesKept bbs({a.dir.File("SYS/QUORVA.DAT"), a.dir.File("DATA/USERS.DAT"),
+                    b.dir.File("SYS/QUORVA.DAT"), b.dir.File("DATA/USERS.DAT")});
+
+  RunningZarnTop run_a(a.dir.path(), {"-TOPCALL"});
+  auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& n : DirectoryEntries(a.dir.path()))
+      if (n.rfind(".TOPCALL.ASC.zarn", 0) == 0) found.push_back(n);
+    return found;
+  };
+  ASSERT_TRUE(run_a.WaitUntil([&] { return !temporaries().empty(); }, 10000));
+  const std::vector<std::string> a_temporary = temporaries();
+
+  ProgramResult r_b = RunZarnTop(b.dir.path(), {"-TOPCALL"}, "",
+                                 {"unshare", "-p", "-f", "--mount-proc"});
+  EXPECT_EQ(r_b.status, 0) << r_b.out << r_b.err;
+  EXPECT_EQ(a.dir.Read("TOPCALL.ASC"), "hB" + Pad30("B") + "fB");
+  EXPECT_EQ(temporaries(), a_temporary);
+
+  // Ctrl-D ends each read at the start of a line: the line, then the end.
+  ASSERT_TRUE(header.Feed("hA\n\x04\x04"));
+  ProgramResult r_a = run_a.Finish(10000);
+  bbs.Check("two runs");
+  EXPECT_EQ(r_a.status, 0) << r_a.out << r_a.err;
+  EXPECT_EQ(r_a.out, "");
+  EXPECT_EQ(a.dir.Read("TOPCALL.ASC"), "hA\n" + Pad30("A") + "f");
+  EXPECT_EQ(a.dir.Read("TOPCALL.ANS"), "h" + Pad30("A") + "f");
+  EXPECT_EQ(Listing(a.dir.path()), "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
+  EXPECT_EQ(Listing(b.dir.path()), "A DATA SYS TPL ZARN_TOP.CFG ");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <filesystem>
 #include <random>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "faults_fixture.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -151,6 +153,50 @@ TEST(FaultsUserFile, ChangedByAnotherProcessWhileTheListsAreBuilt) {
   stop = true;
   writer.join();
   std::cout << "[          ] " << orderly << " orderly runs, " << cut << " ended by a cut record\n";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaultsUserFile, ATerminalAsUsersDatIsReadInOrder) {
+  // A terminal cannot be read at offsets: the scan reads it in order, as
+  // one plain reading does, and ends as that reading ends.  The terminal
+  // is hung up once the 960 records have been taken; a reader waiting on
+  // it then gets an input/output error (161), one that comes back for more
+  // afterwards finds the end (all 960 ranked).  Never the general failure
+  // of a positioned read (162).
+  PseudoTerminal terminal(/*raw=*/true);
+  if (!terminal.ok()) GTEST_SKIP() << "needs a pseudo-terminal (/dev/ptmx)";
+  ListsInstallation inst;
+  inst.WriteTemplates("CALL", "h", "|U1|N1", "f");
+  inst.dir.Write("TOPCALL.ASC", "old asc");
+  inst.dir.Write("TOPCALL.ANS", "old ans");
+  std::vector<FixtureUser> users;
+  for (int i = 0; i < 960; ++i) users.push_back({.name = WriterName(i), .calls = i % 500});
+  std::filesystem::remove(inst.dir.File("DATA/USERS.DAT"));
+  ASSERT_EQ(::symlink(terminal.device().c_str(), inst.dir.File("DATA/USERS.DAT").c_str()), 0);
+  BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("ZARN_TOP.CFG")});
+  RunningZarnTop run(inst.dir.path(), {"-TOPCALL"});
+  // A run that stops reading early leaves the rest of the records unfed.
+  const bool fed = terminal.Feed(UsersBytes(users)) && terminal.WaitUntilTaken(10000);
+  if (fed) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  terminal.HangUp();
+  ProgramResult r = run.Finish(10000);
+  kept.Check("terminal as USERS.DAT");
+  EXPECT_TRUE(fed) << r.status << " " << r.err;
+  if (r.status == 161) {
+    EXPECT_TRUE(IsRunErrorLine(r.out, 161)) << r.out;
+    EXPECT_EQ(AfterBanner(r.err), std::string(kCallersLine) + "zarn_top: cannot read DATA\\USERS.DAT (" +
+                                      inst.dir.File("DATA/USERS.DAT") +
+                                      "): read fault (error 161)\n");
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "old asc");
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ANS"), "old ans");
+  } else {
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30(WriterName(499)) + "499   f");
+  }
+  EXPECT_EQ(Listing(inst.dir.path()), "DATA SYS TOPCALL.ANS TOPCALL.ASC TPL ZARN_TOP.CFG ");
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST(PreviewInputs, RefusedInputsAreNamedAndNothingIsPublished) {
          return ::symlink(d.File("secret/CALL_HDR.ASC").c_str(), d.File("TEXT/TOPX.ANS").c_str()) == 0 &&
                 ::lchown(d.File("TEXT/TOPX.ANS").c_str(), kNobody, kNobody) == 0;
        },
-       "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): access denied (error 5)"},
+       "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): symbolic link $/TEXT/TOPX.ANS belongs to "
+       "nobody (uid 65534); links are followed only when they belong to root or to the user "
+       "running zarn_preview (error 5)"},
       {"a FIFO without a writer",
        [](const TempDir& d) { return ::mkfifo(d.File("TEXT/TOPX.ANS").c_str(), 0644) == 0; },
        "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): access denied (error 5)"},
@@ -65,7 +67,7 @@ TEST(PreviewInputs, RefusedInputsAreNamedAndNothingIsPublished) {
     }
     const std::vector<std::string> before = Tree(dir.path());
     std::string message = c.message;
-    if (std::size_t at = message.find('$'); at != std::string::npos) message.replace(at, 1, dir.path());
+    for (std::size_t at; (at = message.find('$')) != std::string::npos;) message.replace(at, 1, dir.path());
     // The page and the picture of the nightly script; the other bulletin
     // is still published.
     for (const char* format : {"--html", "--png"}) {

@@ -225,4 +225,29 @@ TEST_F(ReadmeGuide, TheDefaultsAloneMakeNoBulletin) {
   EXPECT_FALSE(fs::exists(top_ + "/TOPCALL.ASC")) << "the default template path is the folder itself";
 }
 
+// A root job with the drive link of the BBS's user: the check step shows
+// the link's owner, and the run's reason line names the link.
+TEST_F(ReadmeGuide, TheCheckStepShowsAWrongLinkOwner) {
+  ASSERT_EQ(Step("mkdir -p /home/bbs/top && cd /home/bbs/top", dir_.path()).status, 0);
+  ASSERT_EQ(Step("ln -s /home/bbs/.dosemu/drive_c C:", top_).status, 0);
+  ASSERT_EQ(RunShell("zarn_top -CONFIG", top_, "Q").status, 0);
+  const std::string show_owner = "stat -c '%U %N' C:            # the link's owner: the user of the job, or root";
+  ProgramResult own = Step(show_owner, top_);
+  const std::string me = RunShell("id -un", top_, "").out;
+  EXPECT_EQ(own.out, me.substr(0, me.size() - 1) + " 'C:' -> '" + drive_ + "'\n") << own.err;
+
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give the link to another user";
+  // As if the BBS's user had made it.
+  ASSERT_EQ(::lchown((top_ + "/C:").c_str(), 65534, 65534), 0);
+  ProgramResult check = Step("cd /home/bbs/top && zarn_top -ALL; echo \"status $?\"", dir_.path());
+  EXPECT_EQ(check.out, "status 5\n") << check.err;
+  EXPECT_NE(check.err.find("C:\\QUORVA\\QUORVA.DAT (" + top_ + "/C:/QUORVA/QUORVA.DAT): symbolic link " +
+                           top_ + "/C: belongs to nobody (uid 65534); links are followed only when "
+                           "they belong to root or to the user running zarn_top (error 5)"),
+            std::string::npos)
+      << check.err;
+  own = Step(show_owner, top_);
+  EXPECT_EQ(own.out, "nobody 'C:' -> '" + drive_ + "'\n") << own.err;
+}
+
 }  // namespace

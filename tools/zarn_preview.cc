@@ -253,6 +253,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  NameRunningProgram("zarn_preview");
   Options options;
   bool help = false;
   if (std::string why = ParseArgs(argc, argv, options, help); !why.empty()) return Usage(why);

@@ -78,6 +78,10 @@ std::uint64_t OpenFileSize(const DosFile& file);
 int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
                std::size_t& got);
 
+// Whether ReadFileAt works on the file: not on a terminal or another
+// device that cannot seek, which is read in order only.
+bool ReadsAtOffsets(const DosFile& file);
+
 int CloseFile(DosFile& file);
 
 // Removes a file by DOS name (a link as the name is removed itself).
@@ -88,8 +92,9 @@ int DeleteFile(std::string_view dos_name);
 // link (allowed by the rule above) stays a link; the file it points to is
 // replaced.  While an output is open its temporary file is removed by the
 // exit hooks, so a run-time error part-way leaves the previous file as it
-// was.  Temporary names hold an unpredictable part, and stale ones of runs
-// that are gone are removed beside the file replaced.
+// was.  Temporary names hold an unpredictable part; a run holds a lock on
+// each of its temporaries while it lives, and a stale one beside the file
+// replaced is removed only when its lock can be taken.
 struct OutputFile {
   HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was created, for messages

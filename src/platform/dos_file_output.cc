@@ -43,6 +43,7 @@ int RegisterPending(HostHandle folder, std::size_t folder_length, const std::str
     if (p.active) continue;
     p.folder = folder;
     p.file = HostHandle{};
+    p.lock = HostHandle{};
     p.folder_length = folder_length;
     std::memcpy(p.temp, temp.c_str(), temp.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -63,6 +64,9 @@ void UnregisterPending(int slot, bool close_folder = true) {
   if (p == nullptr) return;
   p->active = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  // The lock goes once the file is renamed or removed.
+  if (IsOpen(p->lock)) HostClose(p->lock);
+  p->lock = HostHandle{};
   if (close_folder && IsOpen(p->folder)) HostClose(p->folder);
 }
 
@@ -113,9 +117,8 @@ unsigned long TempNamePid(std::string_view name, std::string_view base) {
   return pid;
 }
 
-bool IsStaleTemporary(std::string_view name, std::string_view base) {
-  unsigned long pid = TempNamePid(name, base);
-  return pid != 0 && pid != HostProcessId() && HostProcessGone(pid);
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  return TempNamePid(name, base) != 0;
 }
 
 void ResetOutput(OutputFile& out) {
@@ -147,13 +150,15 @@ int CreateTemporary(const TempPlace& place, OutputFile& out) {
     int slot = RegisterPending(place.folder, place.folder_path.size(), pending_name, err);
     if (slot < 0) return DosErrorFor(err, FileOp::kCreate, path);
     HostHandle file;
-    err = HostCreateTemporary(place, name, path, file);
+    HostHandle lock;
+    err = HostCreateTemporary(place, name, path, file, lock);
     if (err != 0) {
       UnregisterPending(slot, false);
       if (HostNameTaken(err)) continue;
       return DosErrorFor(err, FileOp::kCreate, path);
     }
     g_pending[slot].file = file;
+    g_pending[slot].lock = lock;
     out.handle = file;
     out.target_path = place.folder_path + place.target_name;
     out.temp_path = path;

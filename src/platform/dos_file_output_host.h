@@ -21,6 +21,8 @@ struct PendingOutput {
   volatile std::sig_atomic_t active;
   HostHandle folder;  // the folder holding the temporary file and its target
   HostHandle file;    // the temporary file while the hooks must close it first
+  HostHandle lock;    // a second handle holding the file's lock until the
+                      // commit has put the file in place
   std::size_t folder_length;  // the folder's path at the start of out's paths
   char temp[kPendingNameRoom];
 };
@@ -64,10 +66,13 @@ unsigned long TempNamePid(std::string_view name, std::string_view base);
 std::string TempHead(std::string_view base);
 inline constexpr char kTempEnd[] = ".tmp";
 
-// A temporary name of base whose process is gone: a run killed outright
-// (SIGKILL, power loss) could not remove it, the next run that replaces
-// the same file does.
-bool IsStaleTemporary(std::string_view name, std::string_view base);
+// A name this program gives base's temporary files.  Such a file whose
+// lock nobody holds is stale: a run killed outright (SIGKILL, power loss)
+// could not remove it, the next run that replaces the same file does.  A
+// live run holds the lock on each of its temporaries, so its process id is
+// never asked about (it says nothing across PID namespaces or machines
+// that share the folder).
+bool IsTemporaryName(std::string_view name, std::string_view base);
 
 void ResetOutput(OutputFile& out);
 // Closes and removes the temporary file after a failure; the code is
@@ -81,16 +86,18 @@ extern const int kHostNameTooLong;      // a name longer than an entry holds
 extern const int kHostNameTaken;        // the exclusive create found the name
 bool HostNameTaken(int host_error);
 unsigned long HostProcessId();
-bool HostProcessGone(unsigned long pid);
 // 64 unpredictable bits; without the system's numbers the clock and a
 // counter still differ from run to run (the exclusive create refuses any
 // name taken).
 unsigned long long HostRandomBits();
-// Removes the temporary files of the stale runs beside place's target.
+// Removes the temporary files beside place's target whose lock can be
+// taken (no live run holds them).
 void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base);
-// Creates the temporary file exclusively; 0 or the host error.
+// Creates the temporary file exclusively and locks it, the lock held
+// until the file and lock are closed; kHostNameTaken when a cleanup took
+// the new file meanwhile.  0 or the host error.
 int HostCreateTemporary(const TempPlace& place, const std::string& name, const std::string& path,
-                        HostHandle& file);
+                        HostHandle& file, HostHandle& lock);
 // Called from the exit hooks and signal handlers: only async-signal-safe
 // calls.
 void HostRemovePending(const PendingOutput& pending);

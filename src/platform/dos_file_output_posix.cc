@@ -4,7 +4,7 @@
 // written.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -30,10 +30,6 @@ bool HostNameTaken(int host_error) { return host_error == EEXIST; }
 
 unsigned long HostProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-bool HostProcessGone(unsigned long pid) {
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 unsigned long long HostRandomBits() {
   unsigned long long bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
@@ -47,7 +43,48 @@ unsigned long long HostRandomBits() {
   return bits;
 }
 
-// Only plain files of the running user are removed.
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in the folder is still the file open as fd.
+bool StillNamed(int dir_fd, const char* name, int fd) {
+  struct stat by_name, by_fd;
+  return ::fstatat(dir_fd, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &by_fd) == 0 && SameFile(by_name, by_fd);
+}
+
+// Opens a temporary file to try its lock: for writing (NFS grants a lock
+// that excludes others only on a file open for writing; nothing is
+// written), or for reading when its permission bits allow only that;
+// never waits, never follows a link.
+int OpenToLock(int dir_fd, const char* name) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = ::openat(dir_fd, name, O_WRONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, name, O_RDONLY | flags);
+  return fd;
+}
+
+// A stale temporary file: a plain file of the running user whose lock is
+// free.  It is removed while its lock is held, and only when the name
+// still is the file locked.
+void RemoveIfStale(int dir_fd, const char* name) {
+  struct stat st;
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  int fd = OpenToLock(dir_fd, name);
+  if (fd < 0) return;
+  struct stat opened;
+  if (::fstat(fd, &opened) == 0 && SameFile(opened, st) && S_ISREG(opened.st_mode) &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dir_fd, name, fd))
+    ::unlinkat(dir_fd, name, 0);
+  ::close(fd);
+}
+
+}  // namespace
+
 void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   const int dir_fd = FdOf(place.folder);
   int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -58,23 +95,44 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
     return;
   }
   while (const dirent* e = ::readdir(d)) {
-    if (!IsStaleTemporary(e->d_name, base)) continue;
-    struct stat st;
-    if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    ::unlinkat(dir_fd, e->d_name, 0);
+    if (IsTemporaryName(e->d_name, base)) RemoveIfStale(dir_fd, e->d_name);
   }
   ::closedir(d);
 }
 
 int HostCreateTemporary(const TempPlace& place, const std::string& name, const std::string&,
-                        HostHandle& file) {
+                        HostHandle& file, HostHandle& lock) {
   // A target name the folder cannot hold is refused before anything is
   // written, not at the rename.
   if (name.size() > NAME_MAX || place.target_name.size() > NAME_MAX) return ENAMETOOLONG;
-  int fd = ::openat(FdOf(place.folder), name.c_str(),
+  const int dir_fd = FdOf(place.folder);
+  int fd = ::openat(dir_fd, name.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return errno;
+  // The lock tells every other run (in any PID namespace, on any machine
+  // sharing the folder) that this file is live.  Another run's cleanup may
+  // have found the new file before it was locked: then the name is given
+  // up and another one made.  Where the file system has no locks, there is
+  // none to take, and no cleanup removes the file either.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    ::close(fd);
+    return EEXIST;
+  }
+  if (!StillNamed(dir_fd, name.c_str(), fd)) {
+    ::close(fd);
+    return EEXIST;
+  }
+  // A second descriptor of the same open file keeps the lock while the
+  // commit closes the first (which reports a late write error) and renames
+  // the file into place.
+  int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock_fd < 0) {
+    int err = errno;
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    ::close(fd);
+    return err;
+  }
   const KeptMarks& marks = place.marks;
   if (marks.replacing) {
     // The new file keeps the old one's owner, where allowed, and its
@@ -84,6 +142,7 @@ int HostCreateTemporary(const TempPlace& place, const std::string& name, const s
     (void)::fchmod(fd, marks.mode & 0777);
   }
   file = HostHandleOf(fd);
+  lock = HostHandleOf(lock_fd);
   return 0;
 }
 
@@ -145,7 +204,13 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
       return DosErrorFor(EACCES, FileOp::kCreate, target);
     }
     // A read-only or immutable file, or one on a read-only mount, is
-    // refused before anything is written, as DOS refuses it.
+    // refused before anything is written, as DOS refuses it.  Read-only
+    // is the owner's write permission: root, whom permissions do not
+    // stop, is refused such a file too.
+    if (!(st.st_mode & S_IWUSR)) {
+      CloseWalked(walked);
+      return DosErrorFor(EACCES, FileOp::kCreate, target);
+    }
     if (::faccessat(walked.dir_fd, walked.name.c_str(), W_OK, AT_EACCESS) != 0) {
       int err = errno;
       CloseWalked(walked);

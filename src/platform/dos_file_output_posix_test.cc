@@ -2,6 +2,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -100,6 +101,35 @@ TEST_F(OutputTest, TemporaryNamesHoldAnUnpredictablePart) {
   AbandonOutput(a);
   AbandonOutput(b);
   EXPECT_TRUE(Entries().empty());
+}
+
+// Whether another open of path could take its lock now.
+bool LockIsFree(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+TEST_F(OutputTest, TemporaryIsLockedWhileTheOutputLives) {
+  // Another run's cleanup removes only a temporary whose lock it can take:
+  // never this one, until it is in place (and then nothing holds a lock on
+  // the bulletin) or abandoned.
+  OutputFile out;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", out), 0);
+  const std::string temp = dir_.File(out.temp_path);
+  EXPECT_FALSE(LockIsFree(temp));
+  ASSERT_EQ(Write(out, "new"), 0);
+  EXPECT_FALSE(LockIsFree(temp));
+  ASSERT_EQ(CommitOutput(out), 0);
+  EXPECT_TRUE(LockIsFree(dir_.File("TOPCALL.ASC")));
+
+  OutputFile again;
+  ASSERT_EQ(CreateOutput("TOPCALL.ASC", again), 0);
+  EXPECT_FALSE(LockIsFree(dir_.File(again.temp_path)));
+  AbandonOutput(again);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TOPCALL.ASC"});
 }
 
 TEST_F(OutputTest, NewFileGetsTheUsualModeAndExactBytes) {

@@ -21,14 +21,6 @@ bool HostNameTaken(int host_error) {
 
 unsigned long HostProcessId() { return GetCurrentProcessId(); }
 
-bool HostProcessGone(unsigned long pid) {
-  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  bool gone = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;  // ended, its handle still held
-  CloseHandle(h);
-  return gone;
-}
-
 unsigned long long HostRandomBits() {
   unsigned int high = 0, low = 0;
   static unsigned int counter = 0;
@@ -39,6 +31,36 @@ unsigned long long HostRandomBits() {
   return static_cast<unsigned long long>(high) << 32 | low;
 }
 
+namespace {
+
+// The lock that marks a live temporary: one byte far beyond any data, so
+// that it never stands in the way of the writes.
+bool LockLiveMark(HANDLE h) {
+  OVERLAPPED at{};
+  at.Offset = 0;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+// A stale temporary file: one that opens for deletion (a live run's file
+// does not while it is written) and whose live mark is free (a live run
+// holds it until its file is in place).  It is marked for deletion through
+// the handle that took the mark, so the file removed is the file checked.
+void RemoveIfStale(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  if (GetFileType(h) == FILE_TYPE_DISK && LockLiveMark(h)) {
+    // Its one member is named as the DeleteFile macro is.
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  CloseHandle(h);
+}
+
+}  // namespace
+
 // Only plain files are removed, never a link or a folder.
 void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   const std::string& dir = place.folder_path;
@@ -47,19 +69,36 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    if (!IsStaleTemporary(found.cFileName, base)) continue;
-    DeleteFileA((dir + found.cFileName).c_str());
+    if (IsTemporaryName(found.cFileName, base)) RemoveIfStale(dir + found.cFileName);
   } while (FindNextFileA(find, &found));
   FindClose(find);
 }
 
 int HostCreateTemporary(const TempPlace& place, const std::string&, const std::string& path,
-                        HostHandle& file) {
+                        HostHandle& file, HostHandle& lock) {
   const KeptMarks& marks = place.marks;
   DWORD attrs = marks.replacing && marks.attributes != 0 ? marks.attributes : FILE_ATTRIBUTE_NORMAL;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attrs, nullptr);
+  // Others may read the file meanwhile (the lock's own handle does), not
+  // write, rename or delete it.
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attrs,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  // A second handle holds the live mark, also while the commit has closed
+  // the first and moves the file into place (it lets that move happen).  A
+  // file system without locks gives no mark, and a cleanup there takes
+  // none either.
+  HANDLE mark = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mark == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    CloseHandle(h);
+    DeleteFileA(path.c_str());
+    return static_cast<int>(err);
+  }
+  (void)LockLiveMark(mark);
   file = HostHandleOf(h);
+  lock = HostHandleOf(mark);
   return 0;
 }
 

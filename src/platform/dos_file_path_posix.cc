@@ -2,6 +2,7 @@
 // case-blind lookup that DOS names expect, and the walk that opens them.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_file_walk_posix.h"
+#include "platform/file_failure.h"
 
 namespace {
 
@@ -110,6 +112,53 @@ namespace {
 // A link is followed only when it belongs to the running user or to root.
 bool LinkOwnerAllowed(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
 
+// A file of several hard links may be another user's file linked into a
+// folder by whoever may write that folder (where the system does not
+// forbid it: fs.protected_hardlinks at 0).  It is taken only when it
+// belongs to the owner of the folder, or when folder and file both belong
+// to the running user or to root.  Folders always have several links.
+bool HardLinksAllowed(const struct stat& st, const struct stat& folder) {
+  if (S_ISDIR(st.st_mode) || st.st_nlink <= 1 || st.st_uid == folder.st_uid) return true;
+  return LinkOwnerAllowed(st.st_uid) && LinkOwnerAllowed(folder.st_uid);
+}
+
+// The name the user database gives uid, or "" (the reason line then shows
+// the number alone).
+struct OwnerName {
+  char text[256] = {};
+  explicit OwnerName(uid_t uid) {
+    passwd entry;
+    passwd* found = nullptr;
+    char buf[2048];
+    if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found != nullptr) {
+      std::strncpy(text, found->pw_name, sizeof text - 1);
+    }
+  }
+};
+
+void NoteSymbolicLinkRefused(const std::string& path, uid_t owner) {
+  OwnerName name(owner);
+  LinkRefusal r;
+  r.host_path = path.c_str();
+  r.owner = owner;
+  r.owner_name = name.text;
+  NoteLinkRefusal(r);
+}
+
+void NoteHardLinkRefused(const std::string& path, const struct stat& st, uid_t folder_owner) {
+  OwnerName name(st.st_uid);
+  OwnerName folder_name(folder_owner);
+  LinkRefusal r;
+  r.hard_link = true;
+  r.host_path = path.c_str();
+  r.owner = st.st_uid;
+  r.owner_name = name.text;
+  r.links = st.st_nlink;
+  r.folder_owner = folder_owner;
+  r.folder_owner_name = folder_name.text;
+  NoteLinkRefusal(r);
+}
+
 // The kernel's own limit on links in one lookup.
 constexpr int kMaxLinks = 40;
 
@@ -153,6 +202,7 @@ namespace {
 // path as given).
 int WalkSlashPath(const std::string& path, bool case_blind, LastLink last, WalkedName& walked) {
   walked = WalkedName();
+  ForgetLinkRefusal();
   if (path.empty()) return ENOENT;
   std::vector<Component> pending;
   PushComponents(path, case_blind, pending);
@@ -191,9 +241,14 @@ int WalkSlashPath(const std::string& path, bool case_blind, LastLink last, Walke
     if (S_ISLNK(st.st_mode) && (!is_last || last == LastLink::kFollow)) {
       // The link checked is the link read: both go through the one
       // descriptor, so it cannot be swapped in between.
-      if (!LinkOwnerAllowed(st.st_uid) || ++links > kMaxLinks) {
+      if (!LinkOwnerAllowed(st.st_uid)) {
+        NoteSymbolicLinkRefused(walked.dir_path + c.text, st.st_uid);
         ::close(fd);
-        return CloseWith(dir, links > kMaxLinks ? ELOOP : EACCES);
+        return CloseWith(dir, EACCES);
+      }
+      if (++links > kMaxLinks) {
+        ::close(fd);
+        return CloseWith(dir, ELOOP);
       }
       char text[PATH_MAX];
       ssize_t n = ::readlinkat(fd, "", text, sizeof text);
@@ -216,6 +271,19 @@ int WalkSlashPath(const std::string& path, bool case_blind, LastLink last, Walke
       dir = fd;
       if (c.text != ".") walked.dir_path += c.text + "/";
       continue;
+    }
+    if (last == LastLink::kFollow) {
+      struct stat folder;
+      if (::fstat(dir, &folder) != 0) {
+        int err = errno;
+        ::close(fd);
+        return CloseWith(dir, err);
+      }
+      if (!HardLinksAllowed(st, folder)) {
+        NoteHardLinkRefused(walked.dir_path + c.text, st, folder.st_uid);
+        ::close(fd);
+        return CloseWith(dir, EACCES);
+      }
     }
     walked.dir_fd = dir;
     walked.name = c.text;

@@ -84,6 +84,13 @@ int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_
   return ReadRequests(FdOf(file.handle), buffer, count, &offset, false, got);
 }
 
+bool ReadsAtOffsets(const DosFile& file) {
+  // A positioned read of nothing reads nothing, and fails at once (ESPIPE)
+  // where positioned reads are not possible.
+  char none;
+  return ::pread(FdOf(file.handle), &none, 0, 0) == 0;
+}
+
 std::uint64_t OpenFileSize(const DosFile& file) {
   struct stat st;
   if (::fstat(FdOf(file.handle), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;

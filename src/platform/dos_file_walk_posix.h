@@ -3,7 +3,9 @@
 // what is checked on the way is what is finally opened.  A symbolic link
 // is followed only when it belongs to the running user or to root:
 // whoever may write a bulletin or template folder must not steer a run
-// (as root, say) into another file.
+// (as root, say) into another file.  For the same reason a file of several
+// hard links is taken only when it belongs to the owner of its folder (or
+// both belong to the running user or to root).
 #pragma once
 
 #include <sys/stat.h>
@@ -32,9 +34,10 @@ enum class LastLink { kFollow, kKeep };
 // Walks the host form of a DOS name ("\" as "/", the drive as the first
 // component).  A component that does not exist as written is looked up
 // case-blind (ASCII letters only); the text of a link is taken as it is.
-// Answers 0 or an errno: EACCES for a link that may not be followed,
-// ENOTDIR for a folder on the way that is missing or no folder, ELOOP for
-// too many links.  A missing last component is no error (fd stays -1).
+// Answers 0 or an errno: EACCES for a link that may not be followed or a
+// hard-linked file that may not be taken (with the reason noted for the
+// failure, file_failure.h), ENOTDIR for a folder on the way that is
+// missing or no folder, ELOOP for too many links.  A missing last component is no error (fd stays -1).
 int WalkDosName(std::string_view dos_name, LastLink last, WalkedName& walked);
 
 // The same for a name of either form: a host path (a tool's file named on

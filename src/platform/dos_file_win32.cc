@@ -52,6 +52,11 @@ int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& go
   return 0;
 }
 
+bool ReadsAtOffsets(const DosFile& file) {
+  // A console or a pipe is read in order only.
+  return GetFileType(HandleOf(file.handle)) == FILE_TYPE_DISK;
+}
+
 std::uint64_t OpenFileSize(const DosFile& file) {
   HANDLE h = HandleOf(file.handle);
   LARGE_INTEGER size;

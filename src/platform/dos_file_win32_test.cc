@@ -121,6 +121,30 @@ TEST_F(WindowsFiles, OutputReplacesOnlyWhenCommitted) {
   EXPECT_EQ(CreateOutput(Dos("NODIR\\TOPDL.ASC"), out), 3);
 }
 
+TEST_F(WindowsFiles, ALiveTemporaryOutlivesTheNextCleanupAStaleOneDoesNot) {
+  // A temporary of the pattern that no run holds is removed by the next
+  // output of that name; that output's own temporary, held while it
+  // lives, survives the cleanup of a second one, and both commit.
+  const std::string stale = ".TOPCALL.ASC.zarn1-0123456789abcdef.tmp";
+  dir_.Write(stale, "stale");
+  OutputFile first, second;
+  ASSERT_EQ(CreateOutput(Dos("TOPCALL.ASC"), first), 0);
+  EXPECT_FALSE(dir_.Exists(stale));
+  ASSERT_EQ(CreateOutput(Dos("TOPCALL.ASC"), second), 0);
+  ASSERT_EQ(WriteOutput(first, "first", 5), 0);
+  ASSERT_EQ(CommitOutput(first), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "first");
+  ASSERT_EQ(WriteOutput(second, "second", 6), 0);
+  ASSERT_EQ(CommitOutput(second), 0);
+  EXPECT_EQ(dir_.Read("TOPCALL.ASC"), "second");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(WindowsFiles, ReadOnlyBulletinRefusedWith5AndKept) {
   dir_.Write("TOPUL.ASC", "kept");
   ASSERT_TRUE(SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_READONLY));

@@ -1,5 +1,6 @@
 #include "platform/file_failure.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/escaped_text.h"
@@ -9,6 +10,8 @@ namespace {
 
 // Long host paths are cut; the DOS name is at most 79 characters.
 constexpr std::size_t kHostPathRoom = 1024;
+// A refused link's path, its owners and why.
+constexpr std::size_t kRefusalRoom = 1400;
 
 struct FileFailure {
   bool set = false;
@@ -18,9 +21,16 @@ struct FileFailure {
   char host_path[kHostPathRoom] = {};
   bool damaged = false;
   std::uint64_t record_start = 0;
+  char refusal[kRefusalRoom] = {};  // the link rule's reason, if it refused
 };
 
 FileFailure g_failure;
+
+// The program the link rule's reason names as the one running.
+const char* g_program = "zarn_top";
+
+// The link rule's reason, until a failure takes it.
+char g_refusal[kRefusalRoom] = {};
 
 struct ReasonRow {
   int code;
@@ -72,6 +82,18 @@ void AppendNumber(char* buf, std::size_t size, std::size_t& n, std::uint64_t val
   while (count > 0 && n + 1 < size) buf[n++] = digits[--count];
 }
 
+// "bbs (uid 1001)", or "uid 1001" for a uid without a name.
+void AppendUser(char* buf, std::size_t size, std::size_t& n, const char* name,
+                std::uint32_t uid) {
+  if (name[0] != '\0') {
+    Append(buf, size, n, name);
+    Append(buf, size, n, " (");
+  }
+  Append(buf, size, n, "uid ");
+  AppendNumber(buf, size, n, uid);
+  if (name[0] != '\0') Append(buf, size, n, ")");
+}
+
 // name is a DOS name, or with host_name a host path as given (a tool's
 // file), which is not mapped again.
 void Record(const char* verb, std::string_view dos_name, int code, bool host_name = false) {
@@ -86,6 +108,9 @@ void Record(const char* verb, std::string_view dos_name, int code, bool host_nam
   g_failure.host_path[0] = '\0';
   g_failure.damaged = false;
   g_failure.record_start = 0;
+  g_failure.refusal[0] = '\0';
+  if (code == kDosAccessDenied) std::memcpy(g_failure.refusal, g_refusal, sizeof g_refusal);
+  g_refusal[0] = '\0';
   // Mapping the name may allocate; a failure to allocate leaves the host
   // path out rather than ending the run somewhere else.
   try {
@@ -98,6 +123,39 @@ void Record(const char* verb, std::string_view dos_name, int code, bool host_nam
 }
 
 }  // namespace
+
+void NameRunningProgram(const char* name) { g_program = name; }
+
+void NoteLinkRefusal(const LinkRefusal& r) {
+  char* buf = g_refusal;
+  const std::size_t size = sizeof g_refusal;
+  std::size_t n = 0;
+  char path[kHostPathRoom];
+  AbsoluteHostPath(r.host_path, path, sizeof path);
+  if (r.hard_link) {
+    n = AppendEscaped(buf, size, n, path);
+    Append(buf, size, n, " has ");
+    AppendNumber(buf, size, n, r.links);
+    Append(buf, size, n, " hard links and belongs to ");
+    AppendUser(buf, size, n, r.owner_name, r.owner);
+    Append(buf, size, n, ", not to the owner of its folder, ");
+    AppendUser(buf, size, n, r.folder_owner_name, r.folder_owner);
+    Append(buf, size, n,
+           "; a file of several hard links is read or replaced only when it belongs to the "
+           "owner of its folder");
+  } else {
+    Append(buf, size, n, "symbolic link ");
+    n = AppendEscaped(buf, size, n, path);
+    Append(buf, size, n, " belongs to ");
+    AppendUser(buf, size, n, r.owner_name, r.owner);
+    Append(buf, size, n,
+           "; links are followed only when they belong to root or to the user running ");
+    Append(buf, size, n, g_program);
+  }
+  buf[n] = '\0';
+}
+
+void ForgetLinkRefusal() { g_refusal[0] = '\0'; }
 
 int NoteFileFailure(const char* verb, std::string_view dos_name, int code) {
   if (code != 0) Record(verb, dos_name, code);
@@ -142,6 +200,8 @@ std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t s
     if (g_failure.damaged) {
       Append(buf, size, n, "damaged record at byte ");
       AppendNumber(buf, size, n, g_failure.record_start);
+    } else if (g_failure.refusal[0] != '\0') {
+      Append(buf, size, n, g_failure.refusal);
     } else {
       Append(buf, size, n, DosErrorText(code));
     }

@@ -22,6 +22,25 @@ int NoteHostFileFailure(const char* verb, std::string_view host_path, int code);
 // short (code 100, the damaged record).
 void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start);
 
+// Why the link rule refused a host path: a symbolic link that belongs to
+// another user, or a file of several hard links that does not belong to
+// the owner of its folder.  Noted by the walk that refuses it; the next
+// failure noted with code 5 takes it as its reason ("symbolic link
+// /abs/C: belongs to bbs (uid 1001); links are followed only when ...").
+// Names empty when the user database knows no name for the uid.
+struct LinkRefusal {
+  bool hard_link = false;          // else a symbolic link
+  const char* host_path = "";      // the link or file refused
+  std::uint32_t owner = 0;
+  const char* owner_name = "";
+  std::uint64_t links = 0;         // hard links of the file
+  std::uint32_t folder_owner = 0;  // the owner of the folder it is in
+  const char* folder_owner_name = "";
+};
+void NoteLinkRefusal(const LinkRefusal& refusal);
+// Drops a refusal that no failure took (a walk that starts again).
+void ForgetLinkRefusal();
+
 // The DOS error number in words: "path not found" for 3, "out of memory"
 // for 203; "failed" for a number without a text of its own.
 const char* DosErrorText(int code);
@@ -31,6 +50,10 @@ const char* DosErrorText(int code);
 // otherwise nothing.  Writes at most size - 1 bytes and a terminating 0;
 // answers the length.
 std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t size);
+
+// The program a refused link's reason names ("the user running
+// zarn_preview"); zarn_top unless a tool says otherwise.
+void NameRunningProgram(const char* name);
 
 // Tests: forgets the record.
 void ClearFileFailure();

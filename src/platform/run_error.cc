@@ -101,7 +101,7 @@ std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t siz
 }  // namespace
 
 std::string RunErrorReason(int code, FileStep step) {
-  char buf[1400];
+  char buf[4096];
   std::size_t n = FormatReasonLine(code, step, buf, sizeof buf);
   return std::string(buf, n);
 }
@@ -119,7 +119,7 @@ void RunError(int code, FileStep step) {
   WriteStandardOutput(buf, n);
   // What failed, in words, for the sysop; after the hooks, so a terminal
   // has its modes back when it shows.
-  static char reason[1400];
+  static char reason[4096];
   std::size_t length = FormatReasonLine(code, step, reason, sizeof reason);
   WriteStandardError(reason, length);
   // No atexit handlers: the hooks have run, and nothing else may write.

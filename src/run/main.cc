@@ -28,8 +28,10 @@ void OnHeapOverflow() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
-  g_reserve = new char[kReserveBytes];
+  // The handler comes first: without room even for the reserve, the run
+  // ends with 203 as any later allocation failure does.
   std::set_new_handler(OnHeapOverflow);
+  g_reserve = new char[kReserveBytes];
   int status = 0;
   try {
     status = RunZarnTop(argc, argv);

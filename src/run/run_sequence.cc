@@ -66,7 +66,7 @@ void WriteQuorvaError() {
 // Which file failed and why, after the four error lines: "Unable to find"
 // is also what a QUORVA.DAT that may not be read gets.
 void WriteQuorvaReason(int code) {
-  char reason[1200];
+  char reason[4096];
   if (FormatFileFailure(code, false, reason, sizeof reason) > 0) Line(reason);
 }
 

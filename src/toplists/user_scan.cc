@@ -331,7 +331,10 @@ void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
   // side reading expects it.  When the first buffer asks the first
   // question, the helpers read the next ones meanwhile.
   std::uint64_t full_buffers = 0;
-  bool all_full = true;
+  // A USERS.DAT that cannot be read at offsets (a terminal) is read here
+  // alone, in order, and fails as one plain reading does.
+  const bool side_by_side = ReadsAtOffsets(users.file);
+  bool all_full = side_by_side;
   for (;;) {
     if (exclusions.loaded && all_full) {
       ScanSideBySide(*side, helpers, full_buffers);
@@ -340,7 +343,7 @@ void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
     const std::span<const UserRec> batch = NextUsers(users);
     if (batch.empty()) break;
     if (batch.size() == kUserBufferRecords) {
-      if (full_buffers == 0 && AnyUnflagged(batch)) {
+      if (full_buffers == 0 && side_by_side && AnyUnflagged(batch)) {
         side->next_buffer = 1;
         helpers.Start();
       }
