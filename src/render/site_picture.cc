@@ -1,0 +1,44 @@
+#include "render/site_picture.h"
+
+#include <ansilove.h>
+
+#include "render/ansi_writer.h"
+#include "render/png_writer.h"
+
+// LEAD: bridge until PngPicture takes a scale.  Then this whole body is
+//   return PngPicture(grid, BlinkMode::kBlink, CellWidth::kEight, scale, png, error);
+// and libansilove is no longer needed here.
+bool SitePicture(const ScreenGrid& grid, int scale, std::string& png, std::string& error) {
+  if (scale == 1) return PngPicture(grid, BlinkMode::kBlink, CellWidth::kEight, png, error);
+  ScreenGrid drawn = grid;
+  if (drawn.rows == 0) {
+    drawn.rows = 1;
+    drawn.cells.resize(kGridColumns);
+  }
+  std::string ansi = PositionedAnsiText(drawn);
+  ansilove_ctx ctx;
+  ansilove_options options;
+  if (ansilove_init(&ctx, &options) != 0) {
+    error = "libansilove cannot start";
+    return false;
+  }
+  ctx.buffer = reinterpret_cast<std::uint8_t*>(ansi.data());
+  ctx.length = ansi.size();
+  ctx.maplen = 0;
+  options.font = ANSILOVE_FONT_CP437;
+  options.bits = 8;
+  options.columns = kGridColumns;
+  options.scale_factor = static_cast<std::uint8_t>(scale);
+  int status = ansilove_ansi(&ctx, &options);
+  if (status == 0 && ctx.png.buffer && ctx.png.length > 0) {
+    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<std::size_t>(ctx.png.length));
+  } else {
+    const char* why = ansilove_error(&ctx);
+    error = std::string("libansilove: ") + (why ? why : "no picture");
+    status = status ? status : -1;
+  }
+  ctx.buffer = nullptr;
+  ctx.length = 0;
+  ansilove_clean(&ctx);
+  return status == 0;
+}
