@@ -129,7 +129,10 @@ std::string Section(const SiteListView& list, bool heading_link, const char* lev
     out += title;
   out += std::string("</") + level + ">\n";
   if (!list.data) return out + "<p class=\"missing\">Not built tonight: " + Escaped(list.missing) + ".</p>\n</section>\n";
-  out += "<div class=\"art\" aria-hidden=\"true\">" + HtmlScreen(*list.grid, BlinkMode::kBlink) + "</div>\n";
+  // The art is a picture made of text: hidden from screen readers and
+  // inert (not focusable or selectable) as a picture is; the table below
+  // carries the same places.
+  out += "<div class=\"art\" aria-hidden=\"true\" inert>" + HtmlScreen(*list.grid, BlinkMode::kBlink) + "</div>\n";
   return out + Table(list, id) + "</section>\n";
 }
 
@@ -184,7 +187,9 @@ std::string SiteStyleSheet() {
   // 16 px, or the width available divided by the 40em of a row when that
   // is less (a phone), so a row always fits whole and its cells stay in
   // line; on a wide screen it grows by whole steps (32 px, 48 px), so the
-  // glyphs' pixels stay whole pixels.
+  // glyphs' pixels stay whole pixels.  A phone's size is rounded down to
+  // 1/8 px, so that a cell's width is one the browser lays text out in
+  // exactly and the 80 cells of a row end where the row's box does.
   return HtmlScreenCss(kSiteFont) +
          ":root{color-scheme:dark}\n"
          "html{background:#101010;color:#e6e6e6;font:16px/1.5 system-ui,sans-serif}\n"
@@ -195,8 +200,8 @@ std::string SiteStyleSheet() {
          "nav ul{list-style:none;padding:0;margin:0}nav li{display:inline-block;margin:0 .6em}\n"
          ".missing{color:#ffcc66}\n"
          ".art{container-type:inline-size;width:100%;margin:0 auto 1rem}\n"
-         ".art .zarn-screen{width:40em;margin:0 auto;font-size:min(16px,2.5cqi);line-height:1em;"
-         "height:auto}\n"
+         ".art .zarn-screen{width:40em;margin:0 auto;line-height:1em;height:auto;text-align:left;"
+         "font-size:min(16px,2.5cqi);font-size:min(16px,round(down,2.5cqi,.125px))}\n"
          "@media (min-width:1344px){.art .zarn-screen{font-size:min(32px,2.5cqi)}}\n"
          "@media (min-width:2008px){.art .zarn-screen{font-size:min(48px,2.5cqi)}}\n"
          "table{margin:0 auto;border-collapse:collapse;text-align:left}\n"
