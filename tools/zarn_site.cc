@@ -147,6 +147,12 @@ std::string FailureText(int code, const std::string& dos_name) {
   return "cannot read " + dos_name + ": " + DosErrorText(code) + " (error " + std::to_string(code) + ")";
 }
 
+std::string AbsolutePath(const std::string& dos_name) {
+  char path[4096];
+  AbsoluteHostPath(HostPath(dos_name).c_str(), path, sizeof path);
+  return path;
+}
+
 struct Input {
   std::string bytes;
   bool missing = false;  // "file not found": not there tonight
@@ -180,7 +186,7 @@ bool ReadInput(const std::string& dos_name, Input& input, std::string& error) {
     if (got == 0) break;
     input.bytes.append(buffer, got);
     if (input.bytes.size() > kInputLimit) {
-      error = dos_name + " (" + HostPath(dos_name) + ") is larger than 1 MB; not read";
+      error = dos_name + " (" + AbsolutePath(dos_name) + ") is larger than 1 MB; not read";
       CloseFile(file);
       return false;
     }
@@ -259,7 +265,8 @@ void DecideLists(const ConfigRec& config, Night& night) {
     } else if (!list) {
       view.missing = "TOP10.JSON holds no data for it (the last run did not build it)";
     } else if (!SameName(list->bulletin, BaseName(OutputName(config, kind).View()))) {
-      view.missing = "TOP10.JSON names the bulletin " + list->bulletin + ", not " + shown;
+      view.missing = "TOP10.JSON names the bulletin " + list->bulletin + ", not " +
+                     std::string(BaseName(OutputName(config, kind).View()));
     } else if (bulletin.mtime + kSameRunSlack < night.data.generated_time) {
       view.missing = "its bulletin " + shown + " is older than the data of TOP10.JSON";
     } else if (bulletin.mtime > night.json.mtime + kSameRunSlack) {
@@ -279,18 +286,9 @@ bool SiteFiles(const Options& options, Night& night, std::vector<SiteFile>& file
   site.base_url = options.url;
   site.data = night.have_data ? &night.data : nullptr;
   site.have_csv = night.have_data && !night.csv.missing;
-  for (const SiteListView& view : night.views) {
-    if (!view.data) continue;
-    for (int scale : {1, 2}) {
-      SiteFile picture{SiteListFile(view.kind, scale == 1 ? ".png" : "-2x.png"), ""};
-      if (!SitePicture(*view.grid, scale, picture.bytes, error)) {
-        error = "cannot draw " + picture.name + ": " + error;
-        return false;
-      }
-      files.push_back(std::move(picture));
-    }
-    files.push_back({SiteListFile(view.kind, ".html"), SiteListPage(site, view)});
-  }
+  if (!SitePictures(night.views, files, error)) return false;
+  for (const SiteListView& view : night.views)
+    if (view.data) files.push_back({SiteListFile(view.kind, ".html"), SiteListPage(site, view)});
   if (site.data) files.push_back({kSiteJson, night.json.bytes});
   if (site.have_csv) files.push_back({kSiteCsv, night.csv.bytes});
   files.push_back({kSiteFont, PixelFontTtf()});
@@ -316,7 +314,7 @@ int Run(const Options& options) {
   }
   if (!night.json.missing) {
     if (!ParseSiteData(night.json.bytes, night.data, error)) {
-      Say(json_name + " (" + HostPath(json_name) + "): " + error);
+      Say(json_name + " (" + AbsolutePath(json_name) + "): " + error);
       return kStatusFailed;
     }
     night.have_data = true;

@@ -161,7 +161,7 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The new folder, each file flushed, then the folder itself.
+// The new folder with every file, flushed to the disk.
 bool WriteFolder(int parent, const std::string& shown_folder, const std::string& name,
                  std::span<const SiteFile> files, std::string& error) {
   if (::mkdirat(parent, name.c_str(), 0755) != 0) {
@@ -176,7 +176,7 @@ bool WriteFolder(int parent, const std::string& shown_folder, const std::string&
   for (const SiteFile& file : files) {
     const std::string shown = shown_folder + "/" + file.name;
     Fd out(::openat(dir.fd, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.fd < 0 || !WriteAll(out.fd, file.bytes) || ::fsync(out.fd) != 0) {
+    if (out.fd < 0 || !WriteAll(out.fd, file.bytes)) {
       error = Reason("cannot write " + shown, errno);
       return false;
     }
@@ -187,7 +187,10 @@ bool WriteFolder(int parent, const std::string& shown_folder, const std::string&
       return false;
     }
   }
-  if (::fsync(dir.fd) != 0) {
+  // Every file and the folder on the disk before the link turns to them:
+  // one flush of the file system (one journal commit) instead of one a
+  // file.
+  if (::syncfs(dir.fd) != 0 || ::fsync(dir.fd) != 0) {
     error = Reason("cannot flush the folder " + shown_folder, errno);
     return false;
   }

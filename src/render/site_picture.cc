@@ -2,6 +2,7 @@
 
 #include <ansilove.h>
 
+
 #include "render/ansi_writer.h"
 #include "render/png_writer.h"
 
@@ -41,4 +42,22 @@ bool SitePicture(const ScreenGrid& grid, int scale, std::string& png, std::strin
   ctx.length = 0;
   ansilove_clean(&ctx);
   return status == 0;
+}
+
+bool SitePictures(std::span<const SiteListView> lists, std::vector<SiteFile>& files, std::string& error) {
+  // One after the other: libansilove is not safe to run on two threads
+  // at once (its allocations collide).
+  for (const SiteListView& list : lists) {
+    if (!list.data) continue;
+    for (int scale : {1, 2}) {
+      SiteFile file{SiteListFile(list.kind, scale == 1 ? ".png" : "-2x.png"), ""};
+      std::string why;
+      if (!SitePicture(*list.grid, scale, file.bytes, why)) {
+        error = "cannot draw " + file.name + ": " + why;
+        return false;
+      }
+      files.push_back(std::move(file));
+    }
+  }
+  return true;
 }
