@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,11 @@ bool DecodePng(const std::string& bytes, Picture& picture) {
   bool ok = png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
   png_image_free(&png);
   return ok;
+}
+
+std::string Published(const TempDir& dir, const std::string& name) {
+  char link[256] = {};
+  return ::readlink(dir.File(name).c_str(), link, sizeof link - 1) > 0 ? link : "";
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -241,10 +247,6 @@ TEST(SiteCommand, AListNotBuiltTonightIsLeftOutAndSaidSo) {
   EXPECT_NE(dir.Read("www/index.html").find("No data: TOP10.JSON is missing."), std::string::npos);
 }
 
-std::string Published(const TempDir& dir, const std::string& name) {
-  char link[256] = {};
-  return ::readlink(dir.File(name).c_str(), link, sizeof link - 1) > 0 ? link : "";
-}
 
 // A run that fails names the file, ends with 1 and leaves the site of the
 // night before exactly as it was.
@@ -303,6 +305,18 @@ TEST(SiteCommand, WhatIsNotItsOwnIsRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("is a symbolic link to /etc, not to a folder zarn_site made"), std::string::npos)
       << run.err;
+  // A second run while one is at work (it holds the lock beside the site).
+  ASSERT_EQ(RunSite(dir, {"-o", dir.File("busy")}).status, 0);
+  const std::string before = Published(dir, "busy");
+  int lock = ::open(dir.File(".busy.site-lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  run = RunSite(dir, {"-o", dir.File("busy")});
+  ::close(lock);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("another zarn_site is publishing " + dir.File("busy") + " just now"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Published(dir, "busy"), before);
   // A folder that does not exist.
   run = RunSite(dir, {"-o", dir.File("no/such/www")});
   EXPECT_EQ(run.status, 1);
@@ -312,6 +326,7 @@ TEST(SiteCommand, WhatIsNotItsOwnIsRefused) {
   run = RunSite(dir, {"-o", dir.File("site")}, "empty");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no ZARN_TOP.CFG in " + dir.File("empty")), std::string::npos) << run.err;
+  EXPECT_EQ(RunSite(dir, {"-o", dir.File("site"), "--title", "\xff"}).status, 2);
   EXPECT_EQ(RunSite(dir, {}).status, 2);
   EXPECT_EQ(RunSite(dir, {"-o"}).status, 2);
   EXPECT_EQ(RunSite(dir, {"--bogus", "-o", "x"}).status, 2);

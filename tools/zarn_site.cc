@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "config/config_rec.h"
 #include "platform/dos_file.h"
@@ -110,6 +111,13 @@ bool PlainUrl(std::string_view url) {
   return true;
 }
 
+bool ValidUtf8(std::string_view text) {
+  char32_t code_point;
+  for (std::size_t i = 0; i < text.size();)
+    if (!NextUtf8(text, i, code_point)) return false;
+  return true;
+}
+
 std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -126,6 +134,7 @@ std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
       const char* v = value("--title");
       if (!v) return "--title needs a text";
       options.title = v;
+      if (!ValidUtf8(options.title)) return "--title takes UTF-8 text";
     } else if (arg == "--url") {
       const char* v = value("--url");
       if (!v) return "--url needs an address";
