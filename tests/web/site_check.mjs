@@ -2,7 +2,8 @@
 // puppeteer-core and checks what a visitor and a screen reader get:
 //   node site_check.mjs SITE BBS
 // SITE is the published folder (the link -o named), BBS the installation
-// whose bulletins it shows.  Every page at 1280x800 and at 390x844: no
+// whose bulletins it shows.  Every page at 1280x800 and at 390x844 (and
+// at 1440x900, where the art is twice the size): no
 // sideways scrolling, the art's cells an 80-column grid that fits, no
 // axe-core violation, every link, picture and font inside the folder, no
 // request anywhere else, the tables equal to TOP10.JSON; and TOP10.JSON
@@ -117,7 +118,7 @@ const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-ba
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM, headless: true, args, userDataDir: profile });
 try {
-  for (const [width, height] of [[1280, 800], [390, 844]]) {
+  for (const [width, height] of [[1280, 800], [390, 844], [1440, 900]]) {
     for (const name of pages) {
       const where = `${name} at ${width}x${height}`;
       const page = await browser.newPage();
@@ -215,6 +216,7 @@ try {
         const cellHeight = art.fontSize;
         check(Math.abs(cell * 2 - cellHeight) < 0.01, `${label}: cells are half as wide as high (${cell} x ${cellHeight})`);
         if (width === 1280) check(cell === 8, `${label}: cells of 8 px on a wide screen, not ${cell}`);
+        if (width === 1440) check(cell === 16, `${label}: cells of 16 px (a whole step up) on a wider one, not ${cell}`);
         if (width === 390) check(art.right - art.left <= 390 && cell < 8, `${label}: scaled down to the phone (${cell} px cells)`);
         // The step from the first cell to the last of the first row: every
         // cell of every row on it, and 80 of them the width of the box.
