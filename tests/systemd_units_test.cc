@@ -45,11 +45,8 @@ TEST(SystemdUnits, VerifyWithoutAWarning) {
 
 TEST(SystemdUnits, TheServiceRunsBothProgramsInTheInstancesFolder) {
   TempDir dir;
-  dir.Write("copy", "");
-  const std::string service = [&] {
-    Shell("cp " + Quoted(kUnits + "/zarn-top@.service") + " " + Quoted(dir.File("copy")));
-    return dir.Read("copy");
-  }();
+  ASSERT_EQ(Shell("cp " + Quoted(kUnits + "/zarn-top@.service") + " " + Quoted(dir.File("copy"))), 0);
+  const std::string service = dir.Read("copy");
   for (const char* line : {"WorkingDirectory=%f\n", "User=bbs\n", "EnvironmentFile=-/etc/zarn-top/%i.conf\n",
                            "ExecStart=/usr/bin/zarn_top -ALL -JSON\n", "Type=oneshot\n"})
     EXPECT_NE(service.find(line), std::string::npos) << line;
