@@ -186,14 +186,18 @@ TEST_F(ReadmeGuide, StepsGiveBulletinsWithoutTheExcludedAccounts) {
   dir_.Write("top/nightly.sh", script);
   ASSERT_EQ(::chmod((top_ + "/nightly.sh").c_str(), 0755), 0);
   fs::remove(drive_ + "/QUORVA/TEXT/TOPCALL.ASC");
-  fs::create_directories(dir_.File("www"));  // the guide's mkdir of the web folder
+  // /var/www/bbs is the test's folder itself; zarn_site makes the site's
+  // link in it.
   ProgramResult night = RunShell(top_ + "/nightly.sh", dir_.path(), "");
   EXPECT_EQ(night.status, 0) << night.out << night.err;
   EXPECT_EQ(night.out, "");
   EXPECT_FALSE(Bulletin("TOPCALL.ASC").empty());
-  // The .ANS bulletins published for the web page.
-  for (const char* page : {"TOPCALL.html", "TOPCALL.png", "TOPDL.html", "TOPDL.png"})
+  // The lists published as a web site, every list built.
+  EXPECT_TRUE(fs::is_symlink(dir_.File("www")));
+  for (const char* page : {"index.html", "callers.html", "callers.png", "downloaders.html", "downloaders-2x.png",
+                           "TOP10.JSON", "TOP10.CSV"})
     EXPECT_TRUE(fs::exists(dir_.File("www") + "/" + page)) << page;
+  EXPECT_EQ(ReadAll(dir_.File("www/index.html")).find("Not built tonight"), std::string::npos);
   std::string log = ReadAll(top_ + "/zarn_top.log");
   EXPECT_EQ(log.rfind("== ", 0), 0u) << log;
   EXPECT_NE(log.find("Creating Top 10 Callers"), std::string::npos) << log;

@@ -45,7 +45,7 @@ SetupRun RunSetup(const std::string& what, const std::string& installed, int uid
   return r;
 }
 
-const char kDemo[] = "cmake g++ make libncurses-dev zlib1g-dev console-data";
+const char kDemo[] = "cmake g++ make libncurses-dev zlib1g-dev console-data nlohmann-json3-dev";
 
 TEST(SetupDeps, NothingMissingDoesNothing) {
   SetupRun r = RunSetup("demo", kDemo, 1000, false);
@@ -56,13 +56,15 @@ TEST(SetupDeps, NothingMissingDoesNothing) {
 
 TEST(SetupDeps, InstallsOnlyWhatIsMissing) {
   // As root: apt-get itself, the missing names only.
-  SetupRun root = RunSetup("tests", std::string(kDemo) + " tmux e2fsprogs util-linux libpng-dev chromium python3", 0, true);
+  SetupRun root = RunSetup("tests", std::string(kDemo) + " tmux e2fsprogs util-linux libpng-dev chromium python3 nodejs systemd",
+                           0, true);
   EXPECT_EQ(root.status, 0) << root.err;
   EXPECT_EQ(root.calls,
             "apt-get update -qq\n"
-            "apt-get install -y -qq --no-install-recommends libgtest-dev\n");
+            "apt-get install -y -qq --no-install-recommends libgtest-dev npm\n");
   // Not root: through sudo.
-  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make zlib1g-dev console-data", 1000, true);
+  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make zlib1g-dev console-data nlohmann-json3-dev",
+                           1000, true);
   EXPECT_EQ(user.status, 0) << user.err;
   EXPECT_EQ(user.calls,
             "sudo env\n"
@@ -76,7 +78,8 @@ TEST(SetupDeps, NeitherRootNorSudoSaysWhatToInstall) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.calls, "");
   EXPECT_NE(r.err.find("apt-get update && apt-get install libncurses-dev zlib1g-dev "
-                       "console-data libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium python3"),
+                       "console-data nlohmann-json3-dev libgtest-dev tmux e2fsprogs util-linux libpng-dev "
+                       "chromium python3 nodejs systemd npm"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("neither root nor sudo"), std::string::npos) << r.err;

@@ -6,6 +6,10 @@
 #   tools/setup-deps.sh demo [PACKAGE...]    the program, the tools, the demo
 #   tools/setup-deps.sh tests [PACKAGE...]   the same and all the tests
 #
+# For the tests it also installs the browser test's node modules
+# (puppeteer-core and axe-core, pinned by tests/web/package-lock.json)
+# from the npm registry with `npm ci`, when they are not there yet.
+#
 # Extra PACKAGE names are installed as well (CI passes its own list).  As
 # root it runs apt-get itself; otherwise it uses sudo when there is one;
 # when neither can, it names the packages and the command to install them
@@ -21,13 +25,19 @@ usage() {
 what=$1
 shift
 case "$what" in
-  # zlib and the VGA console font for zarn_preview's pictures and pages.
-  demo) wanted="cmake g++ make libncurses-dev zlib1g-dev console-data" ;;
+  # zlib and the VGA console font for zarn_preview's pictures and pages;
+  # nlohmann-json for zarn_site's reading of TOP10.JSON.
+  demo) wanted="cmake g++ make libncurses-dev zlib1g-dev console-data nlohmann-json3-dev" ;;
   # GoogleTest for the test programs; tmux for the terminal tests; chattr
   # (e2fsprogs) and setpriv and prlimit (util-linux) for the failure tests;
   # libpng and chromium for the tests of the pages and pictures; python3
-  # reads the list data files back.
-  tests) wanted="cmake g++ make libncurses-dev zlib1g-dev console-data libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium python3" ;;
+  # reads the list data files back; node and npm for the browser test of
+  # the site; systemd-analyze (systemd) for the check of the nightly job's
+  # units.  A node of another source (with its own npm) is kept: Debian's
+  # npm is added only when no npm is there.
+  tests)
+    wanted="cmake g++ make libncurses-dev zlib1g-dev console-data nlohmann-json3-dev libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium python3 nodejs systemd"
+    command -v npm >/dev/null 2>&1 || wanted="$wanted npm" ;;
   *) usage ;;
 esac
 wanted="$wanted $*"
@@ -37,13 +47,29 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
   exit 0
 fi
 
+# The browser test's node modules, once the packages are there.
+node_modules() {
+  [ "$what" = tests ] || return 0
+  web=${0%/*}/../tests/web
+  [ -d "$web/node_modules/puppeteer-core" ] && [ -d "$web/node_modules/axe-core" ] && return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "setup-deps: no npm; the browser test of the site will be skipped" >&2
+    return 0
+  fi
+  echo "setup-deps: npm ci in tests/web" >&2
+  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
+}
+
 missing=""
 for p in $wanted; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
     missing="$missing $p"
   fi
 done
-[ -n "$missing" ] || exit 0
+if [ -z "$missing" ]; then
+  node_modules
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=""
@@ -59,3 +85,4 @@ echo "setup-deps: installing$missing" >&2
 # shellcheck disable=SC2086  # the names are meant to split
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+node_modules

@@ -37,12 +37,13 @@ for dep in "${deps[@]}"; do
     fail "$name $have does not satisfy $op $version"
 done
 
-# Contents: the two programs, the manual page, the whole sample
-# installation, and nothing of the tests.
+# Contents: the three programs, the manual pages, the nightly job's
+# systemd units, the whole sample installation, and nothing of the tests.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
 examples=/usr/share/zarn_top/examples/sample-bbs
-expected=(/usr/bin/zarn_top /usr/bin/zarn_preview /usr/share/man/man1/zarn_top.1
-          /usr/share/man/man1/zarn_preview.1
+expected=(/usr/bin/zarn_top /usr/bin/zarn_preview /usr/bin/zarn_site /usr/share/man/man1/zarn_top.1
+          /usr/share/man/man1/zarn_preview.1 /usr/share/man/man1/zarn_site.1
+          /usr/lib/systemd/system/zarn-top@.service /usr/lib/systemd/system/zarn-top@.timer
           "$examples/ZARN_TOP.CFG" "$examples/EXCLUDE.DAT"
           "$examples/QUORVA/QUORVA.DAT" "$examples/QUORVA/DATA/USERS.DAT")
 for key in CALL POST UL DL; do
@@ -90,10 +91,17 @@ grep -q 'Creating Top 10 Downloaders : TOPDL.ASC/ANS' "$scratch/installed.log" |
   fail "no progress lines: $(cat "$scratch/installed.log")"
 preview=$("$root/usr/bin/zarn_preview" "$scratch/installed/TOPCALL.ANS")
 [[ $preview == *"TOP 10 CALLERS"* ]] || fail "zarn_preview shows no bulletin"
+# The unpacked zarn_site publishes the installation's bulletins (0, or 3
+# when this zarn_top writes no TOP10.JSON and so no list is built).
+site_status=0
+(cd "$scratch/installed" && "$root/usr/bin/zarn_site" -o "$scratch/site" --title Sample 2>"$scratch/site.log") ||
+  site_status=$?
+[ "$site_status" -eq 0 ] || [ "$site_status" -eq 3 ] || fail "zarn_site ended with $site_status: $(cat "$scratch/site.log")"
+[ -s "$scratch/site/index.html" ] || fail "zarn_site made no index.html"
 
 # The manual pages render without a single warning.
 warnings=$(groff -man -ww -z "$root/usr/share/man/man1/zarn_top.1" \
-             "$root/usr/share/man/man1/zarn_preview.1" 2>&1)
+             "$root/usr/share/man/man1/zarn_preview.1" "$root/usr/share/man/man1/zarn_site.1" 2>&1)
 [ -z "$warnings" ] || fail "groff warnings: $warnings"
 
 # cmake --install puts the same files under any prefix.

@@ -39,8 +39,8 @@ const std::string& FontUri() {
 // cell height and the font's ascent and descent fill it, so the rows'
 // backgrounds and the block characters touch.  Blinking text stays still
 // for a reader who asks for less motion.
-std::string Style() {
-  std::string css = "<style>\n@font-face{font-family:\"ZARN VGA\";src:url(" + FontUri() +
+std::string Css(std::string_view font_url) {
+  std::string css = "@font-face{font-family:\"ZARN VGA\";src:url(" + std::string(font_url) +
                     ") format(\"truetype\");font-display:block;}\n";
   css += ".zarn-screen{display:block;margin:0;padding:0;width:" +
          std::to_string(kGridColumns * kHtmlCellWidth) +
@@ -54,9 +54,11 @@ std::string Style() {
   }
   css += "@keyframes zarn-blink{50%{color:transparent}}\n"
          ".zarn-k{animation:zarn-blink 1.066s step-end infinite}\n"
-         "@media (prefers-reduced-motion:reduce){.zarn-k{animation:none}}\n</style>\n";
+         "@media (prefers-reduced-motion:reduce){.zarn-k{animation:none}}\n";
   return css;
 }
+
+std::string Style() { return "<style>\n" + Css(FontUri()) + "</style>\n"; }
 
 std::string Escaped(std::uint8_t ch) {
   switch (ch) {
@@ -111,3 +113,7 @@ std::string HtmlPage(const ScreenGrid& grid, std::string_view title, BlinkMode b
 std::string HtmlFragment(const ScreenGrid& grid, BlinkMode blink) {
   return Style() + Pre(grid, blink);
 }
+
+std::string HtmlScreenCss(std::string_view font_url) { return Css(font_url); }
+
+std::string HtmlScreen(const ScreenGrid& grid, BlinkMode blink) { return Pre(grid, blink); }

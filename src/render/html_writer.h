@@ -15,6 +15,12 @@ std::string HtmlPage(const ScreenGrid& grid, std::string_view title, BlinkMode b
 // class names all begin "zarn-".
 std::string HtmlFragment(const ScreenGrid& grid, BlinkMode blink);
 
+// For pages that share one style sheet and one font file: the style
+// sheet's rules (no <style> element) with the font fetched from font_url,
+// and the <pre class="zarn-screen"> alone.
+std::string HtmlScreenCss(std::string_view font_url);
+std::string HtmlScreen(const ScreenGrid& grid, BlinkMode blink);
+
 // The cell size the pages are drawn with, in CSS pixels.
 constexpr int kHtmlCellWidth = 8;
 constexpr int kHtmlCellHeight = 16;
