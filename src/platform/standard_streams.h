@@ -21,6 +21,10 @@ void WriteStandardOutput(const char* bytes, std::size_t size);
 // stop the run.
 void WriteStandardError(const char* bytes, std::size_t size);
 
+// How a line of plain text on standard error ends: the host's own text
+// line end ("\n", CR LF on Windows, as the fatal line there).
+extern const char kStandardErrorLineEnd[];
+
 // What a read of input answers instead of a byte or a key: standard input
 // here, and above it the key decoder and the console's devices, which pass
 // these on unchanged.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+const char kStandardErrorLineEnd[] = "\n";
+
 namespace {
 
 void WriteAll(int fd, const char* bytes, std::size_t size) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+const char kStandardErrorLineEnd[] = "\r\n";
+
 namespace {
 
 // The handle itself, not the C library's descriptor, which is in text mode
