@@ -118,11 +118,18 @@ all_on_console() {
 # keys, the folder named on standard error, status 255, nothing saved.
 first_run_without_input() {
   rm -f "$1/ZARN_TOP.CFG" "$2/ZARN_TOP.CFG"
+  cp "$exe" "$2/ZARN_TOP.EXE"
   set +e
   (cd "$1" && "$root/build-windows-ref/zarn_top" -ALL </dev/null >"$1.out" 2>"$1.err")
   echo $? >"$1.status"
-  (cd "$2" && timeout 60 script -qec "wine '$exe' -ALL </dev/null >'$2.out' 2>'$2.err'; echo \$? >'$2.status'" \
+  # wine makes a console of its own standard input's terminal, so cmd
+  # gives the program NUL as input on that console.
+  (cd "$2" && timeout 60 script -qec "wine cmd /c 'ZARN_TOP.EXE -ALL <NUL >windows.out 2>windows.err'; echo \$? >'$2.status'" \
      /dev/null </dev/null >/dev/null)
+  mv "$2/windows.out" "$2.out"; mv "$2/windows.err" "$2.err"
+  rm -f "$2/ZARN_TOP.EXE"
+  # The screen stays on the console.
+  grep -q "Configuration" "$2.err" && { echo "first run without input: the screen went to standard error"; fail=1; }
   set -e
   [ -s "$2.status" ] || { echo "first run without input: no end within 60 s"; echo hung >"$2.status"; fail=1; }
   grep -q "^No ZARN_TOP.CFG found in " "$2.err" || { echo "first run without input: the folder not named"; fail=1; }
@@ -188,6 +195,8 @@ windows_guide() {
   rm -rf "$c/QUORVA"
   mkdir -p "$c/QUORVA/TOP" "$c/QUORVA/TEXT"
   cp -r examples/sample-bbs/QUORVA/. "$c/QUORVA/"
+  # The BBS's own QUORVA.DAT names its data folder in full.
+  printf '\x0fC:\\QUORVA\\DATA\\' | dd of="$c/QUORVA/QUORVA.DAT" bs=1 seek=82 conv=notrunc 2>/dev/null
   top="$c/QUORVA/TOP"
   (cd "$top" && unzip -q -j "$root/$build"/zarn-top-*-windows-"$arch".zip '*/ZARN_TOP.EXE' '*/NIGHTLY.BAT' '*/WINDOWS.TXT' &&
      unzip -q "$root/$build"/zarn-top-*-windows-"$arch".zip '*/examples/*' && mv zarn-top-*/examples . && rmdir zarn-top-*)
