@@ -19,6 +19,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
+#include "platform/standard_streams.h"
 #include "render/ansi_writer.h"
 #include "render/html_writer.h"
 #include "render/png_writer.h"
@@ -128,9 +129,11 @@ bool Render(const Options& options, const std::string& path, const std::string& 
                              : HtmlPage(grid, fs::path(path).filename().string(), options.blink);
       return true;
     case Format::kPng: {
-      std::string error;
+      std::string error = "this build has no PNG writer";
+#if ZARN_HAVE_PNG_WRITER
       if (PngPicture(grid, options.blink, options.nine ? CellWidth::kNine : CellWidth::kEight, out, error))
         return true;
+#endif
       std::fprintf(stderr, "zarn_preview: cannot draw %s: %s\n", path.c_str(), error.c_str());
       return false;
     }
@@ -197,6 +200,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardOutputForAnsi();
   Options options;
   bool help = false;
   if (std::string why = ParseArgs(argc, argv, options, help); !why.empty()) return Usage(why);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The Windows build: ZARN_TOP.EXE cross-compiled with mingw-w64 and packed
-# in its release ZIP, its unit tests run under wine, and what it makes
-# compared byte for byte with what the Linux build makes: the sample BBS's
-# eight bulletins, a configuration saved from the screen, the error lines
-# and statuses of a missing file, a full disk and a read-only bulletin.
+# The Windows build: ZARN_TOP.EXE and zarn_preview.exe cross-compiled with
+# mingw-w64 and packed in their release ZIP, the unit tests run under wine,
+# and what they make compared byte for byte with what the Linux build
+# makes: the sample BBS's eight bulletins, a configuration saved from the
+# screen, the error lines and statuses of a missing file, a full disk and
+# a read-only bulletin, the lines a console run logs on standard error, a
+# first run with no input, bulletins a reader holds open, the previews.
+# WINDOWS.TXT's steps are carried out in the wine prefix's C:, NIGHTLY.BAT
+# run through cmd.
 #
 # ZARN_WINDOWS_ARCH=x86 (51-windows-x86.sh) does the same for the 32-bit
 # build, under 32-bit wine (a win32 prefix).
@@ -18,7 +22,7 @@ case "$arch" in
 esac
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 # The program and its unit tests; the helper tools are for Linux.
-cmake --build "$build" -j"$jobs" --target zarn_top zarn_unit_tests hold_file >/dev/null
+cmake --build "$build" -j"$jobs" --target zarn_top zarn_preview zarn_unit_tests hold_file >/dev/null
 # The release ZIP; its ZARN_TOP.EXE is the one run end to end below.
 (cd "$build" && cpack >/dev/null)
 rm -rf "$build/zip"
@@ -27,13 +31,15 @@ mkdir -p "$build/zip"
 exe=$(echo "$root/$build"/zip/zarn-top-*/ZARN_TOP.EXE)
 [ -f "$exe" ] || { echo "no ZARN_TOP.EXE in the ZIP"; exit 1; }
 [ -f "$(dirname "$exe")/examples/sample-bbs/ZARN_TOP.CFG" ] || { echo "no sample BBS in the ZIP"; exit 1; }
+preview=$(dirname "$exe")/zarn_preview.exe
+[ -f "$preview" ] || { echo "no zarn_preview.exe in the ZIP"; exit 1; }
 for doc in WINDOWS.TXT NIGHTLY.BAT ZARN_TOP.TXT; do
   f="$(dirname "$exe")/$doc"
   [ -s "$f" ] || { echo "no $doc in the ZIP"; exit 1; }
   if grep -qv $'\r$' "$f"; then echo "$doc: a line that does not end in CR LF"; exit 1; fi
 done
 cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows-ref -j"$jobs" --target zarn_top make_bench_bbs >/dev/null
+cmake --build build-windows-ref -j"$jobs" --target zarn_top zarn_preview make_bench_bbs >/dev/null
 
 # wine's server and prefix first, their output away, or ctest stalls.
 export WINEARCH="$winearch" WINEPREFIX="$root/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -216,9 +222,20 @@ windows_guide() {
   local log
   log=$(echo "$top"/LOGS/ZARN_TOP-*.LOG)
   [ -f "$log" ] || { echo "guide: no dated log in LOGS"; fail=1; return 0; }
-  grep -q "Creating Top 10 Downloaders : TOPDL.ASC/ANS" "$log" || { echo "guide: no progress lines in the log"; fail=1; }
+  grep -qF 'Creating Top 10 Downloaders : C:\QUORVA\TEXT\TOPDL.ASC/ANS' "$log" || { echo "guide: no progress lines in the log"; fail=1; }
+  # The Linux build on the same files (drive C: a folder of that name)
+  # with the ZARN_TOP.CFG the screen saved: the same bulletins.
+  local l="$work/guide-linux"
+  rm -rf "$l" && mkdir -p "$l/C:/QUORVA/TOP" "$l/C:/QUORVA/TEXT"
+  cp -r "$c/QUORVA/DATA" "$c/QUORVA/QUORVA.DAT" "$l/C:/QUORVA/"
+  cp -r "$top/TEMPLATES" "$l/C:/QUORVA/TOP/"
+  cp "$top/EXCLUDE.DAT" "$top/ZARN_TOP.CFG" "$l/"
+  (cd "$l" && "$root/build-windows-ref/zarn_top" -ALL </dev/null >/dev/null 2>&1) || { echo "guide: the Linux build failed on the same files"; fail=1; }
   for f in TOPCALL TOPPOST TOPUL TOPDL; do
-    for e in ASC ANS; do [ -s "$c/QUORVA/TEXT/$f.$e" ] || { echo "guide: no $f.$e in C:\QUORVA\TEXT"; fail=1; }; done
+    for e in ASC ANS; do
+      [ -s "$c/QUORVA/TEXT/$f.$e" ] || { echo "guide: no $f.$e in C:\QUORVA\TEXT"; fail=1; }
+      cmp -s "$c/QUORVA/TEXT/$f.$e" "$l/C:/QUORVA/TEXT/$f.$e" || { echo "guide: $f.$e is not the Linux build's"; fail=1; }
+    done
   done
   mv "$c/QUORVA/DATA" "$c/QUORVA/DATA.away"
   mv "$c/QUORVA/QUORVA.DAT" "$c/QUORVA/QUORVA.away"
@@ -409,6 +426,19 @@ compare_run heldreadwrite held_read_write
 compare_run heldall held_all
 compare_run heldtoolong held_too_long
 windows_guide
+
+# zarn_preview.exe on the eight bulletins: the terminal text, the HTML
+# pages and the plain ANSI are the Linux build's, byte for byte (PNG is
+# not in the Windows build).
+for f in "$work/console/windows"/TOP*.A??; do
+  for format in "" --html --ansi; do
+    wine "$preview" $format "$(winepath -w "$f")" </dev/null >"$work/preview.windows" 2>/dev/null ||
+      { echo "zarn_preview.exe $format $(basename "$f") failed"; fail=1; }
+    "$root/build-windows-ref/zarn_preview" $format "$f" </dev/null >"$work/preview.linux" 2>/dev/null
+    cmp -s "$work/preview.linux" "$work/preview.windows" ||
+      { echo "zarn_preview.exe $format $(basename "$f"): not the Linux build's output"; fail=1; }
+  done
+done
 compare_run nosysdir missing_system_dir
 compare_run nousers missing_user_file
 compare_run manyusers many_users

@@ -38,3 +38,10 @@ int ReadStandardInputByte();
 
 // Drops what standard input holds unread, where the host can (a terminal).
 void DiscardStandardInput();
+
+// For a tool that writes to standard output through the C library
+// (zarn_preview): its bytes go out as written, with no text-mode
+// translation (Windows would turn LF into CR LF), and a Windows console
+// that is standard output shows ANSI sequences and UTF-8 (Windows 10's
+// console; its modes are put back at exit).  Nothing to do on POSIX.
+void PrepareStandardOutputForAnsi();

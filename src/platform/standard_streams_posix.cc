@@ -54,3 +54,5 @@ int ReadStandardInputByte() {
 }
 
 void DiscardStandardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+
+void PrepareStandardOutputForAnsi() {}
