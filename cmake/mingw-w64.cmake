@@ -1,24 +1,5 @@
-# Cross-compiling the Windows build on Linux with mingw-w64 (Debian:
-# g++-mingw-w64-x86-64-posix).  Tests run through wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-compiling the 64-bit Windows build on Linux with mingw-w64
+# (Debian: g++-mingw-w64-x86-64-posix).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(ZARN_MINGW_PREFIX x86_64-w64-mingw32)
-# The posix thread model: GoogleTest needs std::mutex and std::thread.
-set(CMAKE_C_COMPILER ${ZARN_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZARN_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZARN_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${ZARN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# One self-contained .EXE: no libstdc++, libgcc or winpthread DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-find_program(ZARN_WINE NAMES wine wine64)
-if(ZARN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZARN_WINE})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -612,4 +612,72 @@ TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
   EXPECT_EQ(Status(), "0\n");
 }
 
+// At a terminal with standard error redirected, every line the screen
+// showed outside the configuration screen is in the file as plain text:
+// the progress lines of a run, and the QUORVA.DAT error lines with their
+// reason.
+TEST_F(ScreenInTmux, RedirectedStandardErrorLogsEveryLine) {
+  ASSERT_EQ(Shell("cp -r " + Quote(std::string(ZARN_SOURCE_DIR) + "/examples/sample-bbs/.") +
+                  " " + Quote(dir_.path())),
+            0);
+  const std::string banner =
+      "\nZARN_TOP.EXE: Top 10 Generator for Quorva BBS.  Version 1.05.\n"
+      "Copyright (C) 2026 The ZARN_TOP developers.  Free for every sysop.\n\n";
+  {
+    TmuxPane pane(dir_.path(), ProgramCommand("-ALL 2>" + Quote(status_dir_.File("log"))));
+    ASSERT_TRUE(WaitForExit(pane));
+    EXPECT_EQ(Status(), "0\n");
+    EXPECT_NE(pane.History().find("Creating Top 10 Downloaders : TOPDL.ASC/ANS"), std::string::npos);
+    EXPECT_EQ(status_dir_.Read("log"),
+              banner +
+                  "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
+                  "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n"
+                  "Creating Top 10 Uploaders   : TOPUL.ASC/ANS\n"
+                  "Creating Top 10 Downloaders : TOPDL.ASC/ANS\n");
+  }
+  ASSERT_EQ(Shell("rm -r " + Quote(dir_.path() + "/QUORVA") + " && rm " +
+                  Quote(status_dir_.File("status"))),
+            0);
+  TmuxPane pane(dir_.path(), ProgramCommand("-TOPCALL 2>" + Quote(status_dir_.File("log"))));
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "3\n");
+  EXPECT_EQ(status_dir_.Read("log"),
+            banner +
+                "ERROR: Unable to find QUORVA.DAT.\n\n"
+                "Make sure the path to QUORVA.DAT in the configuration is set\n"
+                "correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.\n"
+                "QUORVA\\QUORVA.DAT (" + dir_.path() + "/QUORVA/QUORVA.DAT): path not found (error 3)\n");
+}
+
+// A first run at a terminal whose standard input is at its end: the
+// screen cannot be answered, so the log says where ZARN_TOP.CFG was looked
+// for, and the run ends at once as at Ctrl-Break, saving nothing.  The
+// screen itself stays out of the log.
+TEST_F(ScreenInTmux, FirstRunWithInputAtItsEndEndsAt255) {
+  TmuxPane pane(dir_.path(),
+                ProgramCommand("-ALL </dev/null 2>" + Quote(status_dir_.File("log"))));
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "255\n");
+  EXPECT_FALSE(dir_.Exists(kConfigFileName));
+  const std::string log = status_dir_.Read("log");
+  EXPECT_NE(log.find("Free for every sysop.\n\nNo ZARN_TOP.CFG found in " + dir_.path() +
+                     ".\n^C\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Configuration"), std::string::npos) << log;
+}
+
+// Keys from standard input at a terminal: the screen shows on the
+// terminal, the keys typed into the pipe drive it.
+TEST_F(ScreenInTmux, KeysFromRedirectedStandardInput) {
+  dir_.Write(kConfigFileName, Bytes(SampleConfig()));
+  TmuxPane pane(dir_.path(), "printf 7q | " + ProgramCommand("-CONFIG"));
+  ASSERT_TRUE(WaitForExit(pane));
+  EXPECT_EQ(Status(), "0\n");
+  EXPECT_EQ(pane.Row(17), "7. Bar Graph Length          : 40");
+  ConfigRec expected = SampleConfig();
+  expected.BarLength = 40;
+  EXPECT_EQ(dir_.Read(kConfigFileName), Bytes(expected));
+}
+
 }  // namespace

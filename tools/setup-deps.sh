@@ -82,6 +82,11 @@ else
   exit 1
 fi
 echo "setup-deps: installing$missing" >&2
+# 32-bit packages (wine32:i386 for the 32-bit Windows build's tests) need
+# the i386 architecture known to dpkg.
+case "$missing" in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $as_root dpkg --add-architecture i386 ;;
+esac
 # shellcheck disable=SC2086  # the names are meant to split
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

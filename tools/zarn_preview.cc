@@ -20,6 +20,7 @@
 #include "base/escaped_text.h"
 #include "platform/dos_file.h"
 #include "platform/file_failure.h"
+#include "platform/standard_streams.h"
 #include "platform/tool_files.h"
 #include "render/ansi_writer.h"
 #include "render/html_writer.h"
@@ -254,6 +255,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 int main(int argc, char** argv) {
   NameRunningProgram("zarn_preview");
+  PrepareStandardOutputForAnsi();
   Options options;
   bool help = false;
   if (std::string why = ParseArgs(argc, argv, options, help); !why.empty()) return Usage(why);

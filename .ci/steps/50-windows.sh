@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# The Windows build: ZARN_TOP.EXE cross-compiled with mingw-w64 and packed
-# in its release ZIP, its unit tests run under wine, and what it makes
-# compared byte for byte with what the Linux build makes: the sample BBS's
-# eight bulletins, a configuration saved from the screen, the error lines
-# and statuses of a missing file, a full disk and a read-only bulletin.
+# The Windows build: ZARN_TOP.EXE and zarn_preview.exe cross-compiled with
+# mingw-w64 and packed in their release ZIP, the unit tests run under wine,
+# and what they make compared byte for byte with what the Linux build
+# makes: the sample BBS's eight bulletins, a configuration saved from the
+# screen, the error lines and statuses of a missing file, a full disk and
+# a read-only bulletin, the lines a console run logs on standard error, a
+# first run with no input, bulletins a reader holds open, the previews.
+# WINDOWS.TXT's steps are carried out in the wine prefix's C:, NIGHTLY.BAT
+# run through cmd.
+#
+# ZARN_WINDOWS_ARCH=x86 (51-windows-x86.sh) does the same for the 32-bit
+# build, under 32-bit wine (a win32 prefix).
 set -euo pipefail
 root=$PWD
 jobs=$(nproc)
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+arch=${ZARN_WINDOWS_ARCH:-x64}
+case "$arch" in
+  x64) toolchain=cmake/mingw-w64.cmake build=build-windows winearch=win64 ;;
+  x86) toolchain=cmake/mingw-w64-i686.cmake build=build-windows-x86 winearch=win32 ;;
+  *) echo "unknown ZARN_WINDOWS_ARCH $arch"; exit 2 ;;
+esac
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 # The program and its unit tests; the helper tools are for Linux.
-cmake --build build-windows -j"$jobs" --target zarn_top zarn_unit_tests >/dev/null
+cmake --build "$build" -j"$jobs" --target zarn_top zarn_preview zarn_unit_tests hold_file >/dev/null
 # The release ZIP; its ZARN_TOP.EXE is the one run end to end below.
-(cd build-windows && cpack >/dev/null)
-rm -rf build-windows/zip
-mkdir -p build-windows/zip
-(cd build-windows/zip && unzip -q ../zarn-top-*-windows-x64.zip)
-exe=$(echo "$root"/build-windows/zip/zarn-top-*/ZARN_TOP.EXE)
+(cd "$build" && cpack >/dev/null)
+rm -rf "$build/zip"
+mkdir -p "$build/zip"
+(cd "$build/zip" && unzip -q ../zarn-top-*-windows-"$arch".zip)
+exe=$(echo "$root/$build"/zip/zarn-top-*/ZARN_TOP.EXE)
 [ -f "$exe" ] || { echo "no ZARN_TOP.EXE in the ZIP"; exit 1; }
 [ -f "$(dirname "$exe")/examples/sample-bbs/ZARN_TOP.CFG" ] || { echo "no sample BBS in the ZIP"; exit 1; }
+preview=$(dirname "$exe")/zarn_preview.exe
+[ -f "$preview" ] || { echo "no zarn_preview.exe in the ZIP"; exit 1; }
+for doc in WINDOWS.TXT NIGHTLY.BAT ZARN_TOP.TXT; do
+  f="$(dirname "$exe")/$doc"
+  [ -s "$f" ] || { echo "no $doc in the ZIP"; exit 1; }
+  if grep -qv $'\r$' "$f"; then echo "$doc: a line that does not end in CR LF"; exit 1; fi
+done
 cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows-ref -j"$jobs" --target zarn_top make_bench_bbs >/dev/null
+cmake --build build-windows-ref -j"$jobs" --target zarn_top zarn_preview make_bench_bbs >/dev/null
 
 # wine's server and prefix first, their output away, or ctest stalls.
-export WINEPREFIX="$root/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH="$winearch" WINEPREFIX="$root/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true  # one may be running already
@@ -45,15 +65,15 @@ trap stop_wine EXIT
 console_tests="ConsoleInput|ConsoleScreenBuffer|ConsoleBreak"
 run_ctest() {  # log, ctest arguments
   local log=$1; shift
-  script -qec "ctest --test-dir build-windows --output-on-failure $*; echo \$? >$log.status" \
+  script -qec "ctest --test-dir $build --output-on-failure $*; echo \$? >$log.status" \
     /dev/null </dev/null | tr -d '\r' | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' >"$log"
   grep -E "tests passed|\(Failed\)|\(Timeout\)" "$log" || true
   [ "$(cat "$log.status")" = 0 ] || { tail -n 60 "$log"; exit 1; }
 }
-run_ctest build-windows/ctest.log -j"$jobs" -E "'$console_tests'"
-run_ctest build-windows/ctest-console.log -j1 -R "'$console_tests'"
+run_ctest "$build/ctest.log" -j"$jobs" -E "'$console_tests'"
+run_ctest "$build/ctest-console.log" -j1 -R "'$console_tests'"
 
-work="$root/build-windows/e2e"
+work="$root/$build/e2e"
 fail=0
 # Same files, same status, same standard output on both hosts; "console"
 # runs the Windows program on a console, "plain" without one.
@@ -92,8 +112,140 @@ all_on_console() {
   (cd "$2" && script -qec "wine '$exe' -ALL >'$2.out' 2>'$2.err'; echo \$? >'$2.status'" \
      /dev/null </dev/null >/dev/null)
   set -e
-  # On a console nothing goes to standard error.
-  if [ -s "$2.err" ]; then echo "console: messages went to standard error"; fail=1; fi
+  # Standard error is no console: it gets every line the console showed,
+  # as the Linux build writes them without a terminal, in CR LF.
+  if ! cmp -s <(tr -d '\r' <"$2.err") "$1.err"; then
+    echo "console: the lines on standard error are not the console's"; fail=1
+  fi
+  if [ ! -s "$2.err" ] || grep -qv $'\r$' "$2.err"; then echo "console: lines on standard error not in CR LF"; fail=1; fi
+}
+
+# A first run on a console with standard input at its end: no wait for
+# keys, the folder named on standard error, status 255, nothing saved.
+first_run_without_input() {
+  rm -f "$1/ZARN_TOP.CFG" "$2/ZARN_TOP.CFG"
+  cp "$exe" "$2/ZARN_TOP.EXE"
+  set +e
+  (cd "$1" && "$root/build-windows-ref/zarn_top" -ALL </dev/null >"$1.out" 2>"$1.err")
+  echo $? >"$1.status"
+  # wine makes a console of its own standard input's terminal, so cmd
+  # gives the program NUL as input on that console.
+  (cd "$2" && timeout 60 script -qec "wine cmd /c 'ZARN_TOP.EXE -ALL <NUL >windows.out 2>windows.err'; echo \$? >'$2.status'" \
+     /dev/null </dev/null >/dev/null)
+  mv "$2/windows.out" "$2.out"; mv "$2/windows.err" "$2.err"
+  rm -f "$2/ZARN_TOP.EXE"
+  # The screen stays on the console.
+  grep -q "Configuration" "$2.err" && { echo "first run without input: the screen went to standard error"; fail=1; }
+  set -e
+  [ -s "$2.status" ] || { echo "first run without input: no end within 60 s"; echo hung >"$2.status"; fail=1; }
+  grep -q "^No ZARN_TOP.CFG found in " "$2.err" || { echo "first run without input: the folder not named"; fail=1; }
+  grep -q "^\^C" "$2.err" || { echo "first run without input: no ^C on standard error"; fail=1; }
+}
+
+# A caller reading a bulletin: the BBS holds TOPCALL.ASC open for 3 s with
+# each share mode.  The run waits and then replaces it: the same
+# bulletins as the Linux build's.  Held past the 30 s bound, the last
+# bulletin is refused with the reader's error and kept, the earlier ones
+# whole.
+held_bulletin() {  # share-mode linux windows
+  local mode=$1; shift
+  cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$1/TOPCALL.ASC"
+  cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$2/TOPCALL.ASC"
+  rm -f "$2.ready"
+  wine "$root/$build/hold_file.exe" "$(winepath -w "$2/TOPCALL.ASC")" "$mode" 3000 \
+    "$(winepath -w "$2.ready")" </dev/null >/dev/null 2>&1 &
+  local holder=$!
+  for _ in $(seq 1 100); do [ -e "$2.ready" ] && break; sleep 0.1; done
+  [ -e "$2.ready" ] || { echo "held $mode: the holder did not start"; fail=1; }
+  all_without_console "$1" "$2"
+  wait "$holder" || true
+}
+held_read() { held_bulletin read "$@"; }
+held_read_write() { held_bulletin readwrite "$@"; }
+held_all() { held_bulletin all "$@"; }
+held_too_long() {
+  cp examples/sample-bbs/TEMPLATES/DL_HDR.ASC "$2/TOPDL.ASC"
+  rm -f "$2.ready"
+  wine "$root/$build/hold_file.exe" "$(winepath -w "$2/TOPDL.ASC")" read 45000 \
+    "$(winepath -w "$2.ready")" </dev/null >/dev/null 2>&1 &
+  local holder=$!
+  for _ in $(seq 1 100); do [ -e "$2.ready" ] && break; sleep 0.1; done
+  run_linux "$1" -ALL
+  local started=$SECONDS
+  set +e
+  (cd "$2" && wine "$exe" -ALL </dev/null >"$2.out" 2>"$2.err")
+  echo $? >"$2.status"
+  set -e
+  wait "$holder" || true
+  [ $((SECONDS - started)) -ge 29 ] || { echo "held too long: refused after $((SECONDS - started)) s, before the bound"; fail=1; }
+  grep -q "^Runtime error 032" "$2.out" || { echo "held too long: no run-time error 32"; fail=1; }
+  cmp -s "$2/TOPDL.ASC" examples/sample-bbs/TEMPLATES/DL_HDR.ASC || { echo "held too long: TOPDL.ASC changed"; fail=1; }
+  # What the comparison expects: the run failed at TOPDL.ASC, the
+  # bulletins before it are the Linux build's.
+  for f in TOPCALL TOPPOST TOPUL; do
+    for e in ASC ANS; do cmp -s "$1/$f.$e" "$2/$f.$e" || { echo "held too long: $f.$e differs"; fail=1; }; done
+  done
+  cp "$2/TOPDL.ASC" "$1/TOPDL.ASC"; rm -f "$1/TOPDL.ANS"
+  cp "$2.out" "$1.out"; cp "$2.status" "$1.status"
+  [ -e "$2/TOPDL.ANS" ] && cp "$2/TOPDL.ANS" "$1/TOPDL.ANS"
+  return 0
+}
+
+# WINDOWS.TXT's steps at C:\QUORVA\TOP of the wine prefix: unzip, the
+# templates copied, EXCLUDE.DAT, the first run's screen (keys from
+# standard input here), then NIGHTLY.BAT through cmd: its dated log holds
+# the progress lines and it ends with ZARN_TOP's status, 3 once the BBS's
+# folder is gone.
+windows_guide() {
+  local c="$WINEPREFIX/drive_c" top
+  rm -rf "$c/QUORVA"
+  mkdir -p "$c/QUORVA/TOP" "$c/QUORVA/TEXT"
+  cp -r examples/sample-bbs/QUORVA/. "$c/QUORVA/"
+  # The BBS's own QUORVA.DAT names its data folder in full.
+  printf '\x0fC:\\QUORVA\\DATA\\' | dd of="$c/QUORVA/QUORVA.DAT" bs=1 seek=82 conv=notrunc 2>/dev/null
+  top="$c/QUORVA/TOP"
+  (cd "$top" && unzip -q -j "$root/$build"/zarn-top-*-windows-"$arch".zip '*/ZARN_TOP.EXE' '*/NIGHTLY.BAT' '*/WINDOWS.TXT' &&
+     unzip -q "$root/$build"/zarn-top-*-windows-"$arch".zip '*/examples/*' && mv zarn-top-*/examples . && rmdir zarn-top-*)
+  local status
+  (cd "$top" && wine cmd /c 'xcopy /e /i /q examples\sample-bbs\TEMPLATES TEMPLATES' </dev/null >/dev/null 2>&1)
+  printf 'Marta Zarnecki\r\nDaniel Okafor\r\n' >"$top/EXCLUDE.DAT"
+  # ! keeps C:\QUORVA\, # gets TEMPLATES\ after the current folder, A to
+  # D the BBS's text folder.
+  set +e
+  (cd "$top" && printf '#TEMPLATES\\\r%s' \
+     "$(for k in A:TOPCALL B:TOPPOST C:TOPUL D:TOPDL; do printf '%s%s%s\r' "${k%%:*}" "$(printf '\b%.0s' $(seq 1 ${#k}))" "C:\\QUORVA\\TEXT\\${k#*:}"; done)q" |
+     wine "$top/ZARN_TOP.EXE" -CONFIG >/dev/null 2>&1)
+  (cd "$top" && wine cmd /c NIGHTLY.BAT </dev/null >/dev/null 2>&1)
+  status=$?
+  set -e
+  [ "$status" = 0 ] || { echo "guide: NIGHTLY.BAT ended with $status"; fail=1; }
+  local log
+  log=$(echo "$top"/LOGS/ZARN_TOP-*.LOG)
+  [ -f "$log" ] || { echo "guide: no dated log in LOGS"; fail=1; return 0; }
+  grep -qF 'Creating Top 10 Downloaders : C:\QUORVA\TEXT\TOPDL.ASC/ANS' "$log" || { echo "guide: no progress lines in the log"; fail=1; }
+  # The Linux build on the same files (drive C: a folder of that name)
+  # with the ZARN_TOP.CFG the screen saved: the same bulletins.
+  local l="$work/guide-linux"
+  rm -rf "$l" && mkdir -p "$l/C:/QUORVA/TOP" "$l/C:/QUORVA/TEXT"
+  cp -r "$c/QUORVA/DATA" "$c/QUORVA/QUORVA.DAT" "$l/C:/QUORVA/"
+  cp -r "$top/TEMPLATES" "$l/C:/QUORVA/TOP/"
+  cp "$top/EXCLUDE.DAT" "$top/ZARN_TOP.CFG" "$l/"
+  (cd "$l" && "$root/build-windows-ref/zarn_top" -ALL </dev/null >/dev/null 2>&1) || { echo "guide: the Linux build failed on the same files"; fail=1; }
+  for f in TOPCALL TOPPOST TOPUL TOPDL; do
+    for e in ASC ANS; do
+      [ -s "$c/QUORVA/TEXT/$f.$e" ] || { echo "guide: no $f.$e in C:\QUORVA\TEXT"; fail=1; }
+      cmp -s "$c/QUORVA/TEXT/$f.$e" "$l/C:/QUORVA/TEXT/$f.$e" || { echo "guide: $f.$e is not the Linux build's"; fail=1; }
+    done
+  done
+  mv "$c/QUORVA/DATA" "$c/QUORVA/DATA.away"
+  mv "$c/QUORVA/QUORVA.DAT" "$c/QUORVA/QUORVA.away"
+  set +e
+  (cd "$top" && wine cmd /c NIGHTLY.BAT </dev/null >/dev/null 2>&1)
+  status=$?
+  set -e
+  [ "$status" = 2 ] || { echo "guide: NIGHTLY.BAT without QUORVA.DAT ended with $status, not 2"; fail=1; }
+  grep -q "ZARN_TOP -ALL ended with status 2" "$log" || { echo "guide: the failure not in the log"; fail=1; }
+  return 0
 }
 
 all_without_console() {
@@ -104,7 +256,7 @@ all_without_console() {
   set -e
   # The same but for the host paths in parentheses in the lines that name
   # a failed file, which are each host's own.
-  if ! cmp -s <(sed 's/ ([^()]*)//' "$1.err") <(sed 's/ ([^()]*)//' "$2.err"); then
+  if ! cmp -s <(sed 's/ ([^()]*)//' "$1.err") <(tr -d '\r' <"$2.err" | sed 's/ ([^()]*)//'); then
     echo "plain: messages on standard error differ"; fail=1
   fi
 }
@@ -216,7 +368,7 @@ keys_without_console() {  # keys linux-dir windows-dir
   (cd "$3" && printf "$1" | wine "$exe" -CONFIG >"$3.out" 2>"$3.err")
   echo $? >"$3.status"
   set -e
-  if ! cmp -s "$2.err" "$3.err"; then echo "keys: the screen's text on standard error differs"; fail=1; fi
+  if ! cmp -s "$2.err" <(tr -d '\r' <"$3.err"); then echo "keys: the screen's text on standard error differs"; fail=1; fi
 }
 config_without_console() { keys_without_console '7aX\rq' "$@"; }
 input_ends_at_screen() { keys_without_console '7' "$@"; }
@@ -268,6 +420,25 @@ compare_run keys config_without_console
 compare_run break break_at_screen
 compare_run keysend input_ends_at_screen
 compare_run plain all_without_console
+compare_run noinput first_run_without_input
+compare_run heldread held_read
+compare_run heldreadwrite held_read_write
+compare_run heldall held_all
+compare_run heldtoolong held_too_long
+windows_guide
+
+# zarn_preview.exe on the eight bulletins: the terminal text, the HTML
+# pages, the pictures and the plain ANSI are the Linux build's, byte for
+# byte.
+for f in "$work/console/windows"/TOP*.A??; do
+  for format in "" --html --png --ansi; do
+    wine "$preview" $format "$(winepath -w "$f")" </dev/null >"$work/preview.windows" 2>/dev/null ||
+      { echo "zarn_preview.exe $format $(basename "$f") failed"; fail=1; }
+    "$root/build-windows-ref/zarn_preview" $format "$f" </dev/null >"$work/preview.linux" 2>/dev/null
+    cmp -s "$work/preview.linux" "$work/preview.windows" ||
+      { echo "zarn_preview.exe $format $(basename "$f"): not the Linux build's output"; fail=1; }
+  done
+done
 compare_run nosysdir missing_system_dir
 compare_run nousers missing_user_file
 compare_run manyusers many_users
@@ -280,15 +451,15 @@ fi
 
 # nobody must reach the programs (a clone under /root cannot be reached).
 if setpriv --reuid=nobody --regid=nogroup --clear-groups \
-     test -r "$exe" -a -x "$root/build-windows-ref/zarn_top" -a -r "$root/build-windows/zarn_unit_tests.exe" \
+     test -r "$exe" -a -x "$root/build-windows-ref/zarn_top" -a -r "$root/$build/zarn_unit_tests.exe" \
      2>/dev/null; then
-  user_prefix="$root/build-windows/wineprefix-nobody"
+  user_prefix="$root/$build/wineprefix-nobody"
   rm -rf "$user_prefix" && mkdir -p "$user_prefix" && chown nobody:nogroup "$user_prefix"
   as_user wineserver -p >/dev/null 2>&1 || true
   as_user wineboot --init >/dev/null 2>&1
   compare_run readonly read_only_bulletin
   # The unit tests of the files, for whom read-only files are read-only.
-  as_user wine "$root/build-windows/zarn_unit_tests.exe" --gtest_filter='WindowsFiles.*' </dev/null \
+  as_user wine "$root/$build/zarn_unit_tests.exe" --gtest_filter='WindowsFiles.*' </dev/null \
     >"$work/files-as-user.log" 2>&1 || { tail -n 30 "$work/files-as-user.log"; fail=1; }
   grep -q "SKIPPED" "$work/files-as-user.log" && { echo "files as an ordinary user: a test skipped"; fail=1; }
 else

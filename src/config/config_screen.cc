@@ -211,10 +211,17 @@ void EditRow(ConfigRec& c, const ScreenRow& r) {
   }
 }
 
+// The screen's rows are no lines for a log on standard error.
+struct FullScreenSpan {
+  FullScreenSpan() { SetFullScreen(true); }
+  ~FullScreenSpan() { SetFullScreen(false); }
+};
+
 }  // namespace
 
 void ConfigScreen(ConfigRec& config) {
   NoticeFollowsResize follow;
+  FullScreenSpan full_screen;
   for (;;) {
     DrawScreen(config);
     ShowTooSmallNotice();

@@ -13,6 +13,8 @@ namespace {
 
 ScreenModel screen;
 std::unique_ptr<ConsoleDevice> device;
+bool g_keys_from_terminal = false;
+bool g_full_screen = false;
 
 ScreenModel BlankModel(int column, int row) {
   ScreenModel model;
@@ -35,6 +37,62 @@ class NullDevice : public ConsoleDevice {
   int ReadKey(const ScreenModel&) override { return kInputEnded; }
   void DiscardInput() override {}
   bool TerminalSize(int&, int&) override { return false; }
+};
+
+// A terminal whose standard error or standard input is redirected: the
+// screen shows on the terminal, the lines written outside full-screen code
+// also go to standard error as plain text (so `zarn_top -ALL 2>log` logs
+// what the screen showed), and keys come from standard input when it is
+// not the terminal.
+class RedirectedStreamsDevice : public ConsoleDevice {
+ public:
+  RedirectedStreamsDevice(std::unique_ptr<ConsoleDevice> terminal, bool copy_lines,
+                          bool keys_from_input)
+      : terminal_(std::move(terminal)),
+        plain_(OpenNoTerminalDevice()),
+        copy_lines_(copy_lines),
+        keys_from_input_(keys_from_input) {}
+
+  void Glyph(const ScreenModel& model, int column, int row) override {
+    terminal_->Glyph(model, column, row);
+    if (Copying()) plain_->Glyph(model, column, row);
+  }
+  void Moved(const ScreenModel& model, CursorMotion how, bool scrolled) override {
+    terminal_->Moved(model, how, scrolled);
+    if (Copying()) plain_->Moved(model, how, scrolled);
+  }
+  void Bell() override { terminal_->Bell(); }
+  void Cleared(const ScreenModel& model) override { terminal_->Cleared(model); }
+  void CellsPut(const ScreenModel& model, int column, int row, int count) override {
+    terminal_->CellsPut(model, column, row, count);
+  }
+  void Flush() override {
+    terminal_->Flush();
+    plain_->Flush();
+  }
+  int ReadKey(const ScreenModel& model) override {
+    if (!keys_from_input_) return terminal_->ReadKey(model);
+    terminal_->Flush();
+    return plain_->ReadKey(model);
+  }
+  void DiscardInput() override {
+    if (keys_from_input_) {
+      plain_->DiscardInput();
+    } else {
+      terminal_->DiscardInput();
+    }
+  }
+  bool TerminalSize(int& columns, int& rows) override {
+    return terminal_->TerminalSize(columns, rows);
+  }
+
+ private:
+  bool Copying() const { return copy_lines_ && !g_full_screen; }
+
+  std::unique_ptr<ConsoleDevice> terminal_;
+  std::unique_ptr<ConsoleDevice> plain_;
+  bool copy_lines_;
+  bool keys_from_input_;
 };
 
 ConsoleDevice& Device() {
@@ -106,6 +164,7 @@ void WriteBytes(std::string_view text) {
 // Ctrl-Break takes effect: typed-ahead keys go, "^C" and a line end are
 // written at the cursor, and the program ends with status 255.
 [[noreturn]] void TakeBreak() {
+  g_full_screen = false;  // "^C" ends the screen and reaches the log too
   Device().DiscardInput();
   WriteBytes("^C\r\n");
   EndAfterBreak();
@@ -123,8 +182,12 @@ void StartConsoleOn(std::unique_ptr<ConsoleDevice> new_device, int column,
   if (row < 1 || row > kScreenRows) row = kScreenRows;
   screen = BlankModel(column, row);
   ConsoleAttr = 7;
+  g_full_screen = false;
   device.reset();  // the old device puts its terminal back first
   device = std::move(new_device);
+  int columns = 0;
+  int rows = 0;
+  g_keys_from_terminal = device->TerminalSize(columns, rows);
 }
 
 void StartConsole() {
@@ -136,8 +199,19 @@ void StartConsole() {
   int column = 1;
   int row = kScreenRows;
   std::unique_ptr<ConsoleDevice> dev = OpenTerminalDevice(column, row);
-  if (!dev) dev = OpenNoTerminalDevice();
+  bool keys_from_input = false;
+  if (dev) {
+    const bool copy_lines = !StandardStreamIsTerminal(StandardStream::kError);
+    keys_from_input = !StandardStreamIsTerminal(StandardStream::kInput);
+    if (copy_lines || keys_from_input) {
+      dev = std::make_unique<RedirectedStreamsDevice>(std::move(dev), copy_lines,
+                                                      keys_from_input);
+    }
+  } else {
+    dev = OpenNoTerminalDevice();
+  }
   StartConsoleOn(std::move(dev), column, row);
+  if (keys_from_input) g_keys_from_terminal = false;
 }
 
 const ScreenModel& ConsoleScreen() { return screen; }
@@ -147,6 +221,10 @@ bool ConsoleIsTerminal() {
   int rows = 0;
   return Device().TerminalSize(columns, rows);
 }
+
+bool ConsoleKeysFromTerminal() { return g_keys_from_terminal; }
+
+void SetFullScreen(bool on) { g_full_screen = on; }
 
 bool ConsoleTooSmall(int& columns, int& rows, int needed_rows) {
   int c = 0;

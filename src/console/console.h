@@ -47,6 +47,16 @@ void SetKeyWaitHook(void (*hook)());
 // standard input when there is none).
 bool ConsoleIsTerminal();
 
+// True when keys come from the terminal's keyboard: false without a
+// terminal and when standard input is not the terminal (keys then come
+// from standard input, as without one).
+bool ConsoleKeysFromTerminal();
+
+// While full-screen code (the configuration screen) draws, its rows stay
+// off the copy of the console's lines that a redirected standard error
+// gets; a Ctrl-Break ends that span.
+void SetFullScreen(bool on);
+
 // Each byte shows at the cursor in ConsoleAttr and the cursor advances,
 // wrapping after column 80 and scrolling from row 25.  7 rings the bell,
 // 8 moves one column left (not past column 1), 10 one row down, 13 to

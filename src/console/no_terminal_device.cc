@@ -1,6 +1,7 @@
 // The console without a terminal (cron, CI, a service, a scheduled task):
 // the screen's text goes to standard error as plain UTF-8, keys are raw
-// bytes of standard input.
+// bytes of standard input.  Also the log copy of a terminal whose standard
+// error is redirected.
 #include <memory>
 #include <string>
 
@@ -18,7 +19,7 @@ class NoTerminalDevice : public ConsoleDevice {
   // Only byte 10 shows: a wrap after column 80, CR and BS change the
   // model alone, so the messages stay plain lines.
   void Moved(const ScreenModel&, CursorMotion how, bool) override {
-    if (how == CursorMotion::kLineFeed) pending_ += '\n';
+    if (how == CursorMotion::kLineFeed) pending_ += kStandardErrorLineEnd;
   }
   void Bell() override {}
   void Cleared(const ScreenModel&) override {}

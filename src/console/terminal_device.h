@@ -25,3 +25,11 @@ std::vector<KeySequence> TerminalKeySequences(const char* term);
 // Standard error for the screen, standard input for the keys.
 std::unique_ptr<ConsoleDevice> OpenNoTerminalDevice();
 
+// The standard streams a console of a terminal takes over.
+enum class StandardStream { kInput, kError };
+
+// True when the standard stream is the terminal that OpenTerminalDevice
+// opened (the shell's window, not a file, pipe, null device or another
+// terminal); false when none was opened.
+bool StandardStreamIsTerminal(StandardStream stream);
+

@@ -456,3 +456,12 @@ std::unique_ptr<ConsoleDevice> TerminalDeviceOnFd(int fd) {
   device->SetCursor(1, kScreenRows);
   return device;
 }
+
+bool StandardStreamIsTerminal(StandardStream stream) {
+  const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDERR_FILENO;
+  if (g_fd < 0 || !isatty(fd)) return false;
+  // /dev/tty is the session's controlling terminal, and only that
+  // terminal belongs to this session.
+  const pid_t session = tcgetsid(fd);
+  return session != -1 && session == getsid(0);
+}

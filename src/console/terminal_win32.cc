@@ -272,5 +272,13 @@ std::unique_ptr<ConsoleDevice> OpenTerminalDevice(int& column, int& row) {
   return std::make_unique<ConsoleWindowDevice>(in, out, info);
 }
 
+bool StandardStreamIsTerminal(StandardStream stream) {
+  HANDLE h = GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  // Only a console handle has a console mode.
+  return g_input != INVALID_HANDLE_VALUE && h != nullptr && h != INVALID_HANDLE_VALUE &&
+         GetConsoleMode(h, &mode);
+}
+
 // No terminal descriptions on Windows: the console gives scan codes.
 std::vector<KeySequence> TerminalKeySequences(const char*) { return {}; }

@@ -7,6 +7,7 @@
 
 #include "platform/dos_file_host.h"
 #include "platform/dos_file_output_host.h"
+#include "platform/in_use_retry_win32.h"
 #include "platform/win32_handle.h"
 
 // The host errors the shared half reports.
@@ -25,8 +26,11 @@ unsigned long long HostRandomBits() {
   unsigned int high = 0, low = 0;
   static unsigned int counter = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+    // The performance counter is there from Windows XP on.
+    LARGE_INTEGER ticks{};
+    QueryPerformanceCounter(&ticks);
     high = GetTickCount() ^ (GetCurrentProcessId() << 16);
-    low = static_cast<unsigned int>(GetTickCount64() >> 7) * 2654435761u + ++counter;
+    low = static_cast<unsigned int>(ticks.QuadPart >> 7) * 2654435761u + ++counter;
   }
   return static_cast<unsigned long long>(high) << 32 | low;
 }
@@ -119,16 +123,16 @@ int HostClose(HostHandle file) {
 namespace {
 
 // Windows refuses to replace a file that someone is reading at that moment
-// (the BBS showing the bulletin); such a moment passes.
+// (the BBS showing the bulletin to a caller): a sharing or lock violation,
+// or access denied when the reader did not share deletion.  Such a read
+// ends.
 bool MoveOver(const std::string& from, const std::string& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    DWORD err = GetLastError();
-    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED) || attempt >= 20) return false;
-    Sleep(50);
-    SetLastError(err);
-  }
+  return RetryWhileInUse(
+      [&] {
+        return MoveFileExA(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      },
+      kInUseWaitMs, true);
 }
 
 }  // namespace
@@ -156,8 +160,15 @@ std::string ResolveLinks(const std::string& path, DWORD attrs) {
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return path;
   std::string final_path(1024, '\0');
-  DWORD n = GetFinalPathNameByHandleA(h, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                      FILE_NAME_NORMALIZED);
+  // Looked up at run time: Windows XP has no such call, and no symbolic
+  // links to files either, so there the name is the file.
+  using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+  static const auto final_path_call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  DWORD n = final_path_call == nullptr
+                ? 0
+                : final_path_call(h, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                  FILE_NAME_NORMALIZED);
   CloseHandle(h);
   if (n == 0 || n >= final_path.size()) return path;
   final_path.resize(n);
@@ -197,9 +208,16 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
     // A read-only file is refused before anything is written, as DOS
     // refuses it; so is one that this user may not write.
     if (attrs & FILE_ATTRIBUTE_READONLY) return Error(ERROR_ACCESS_DENIED, FileOp::kCreate, target);
-    HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Error(GetLastError(), FileOp::kCreate, target);
+    // A caller reading the bulletin with only reading shared refuses this
+    // open until the read ends.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    auto open_target = [&] {
+      h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      return h != INVALID_HANDLE_VALUE;
+    };
+    if (!RetryWhileInUse(open_target, kInUseWaitMs, false))
+      return Error(GetLastError(), FileOp::kCreate, target);
     if (GetFileType(h) != FILE_TYPE_DISK) {
       // A device is written where it is.
       out.handle = HostHandleOf(h);

@@ -191,7 +191,10 @@ std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t s
     // The names may come from QUORVA.DAT or ZARN_TOP.CFG: a control byte
     // in them must not reach a terminal as a command.
     n = AppendEscaped(buf, size, n, g_failure.dos_name);
-    if (g_failure.host_path[0] != '\0') {
+    // A DOS name that is the host path already (C:\QUORVA\QUORVA.DAT on
+    // Windows, /srv/bbs/USERS.DAT here) is shown once.
+    if (g_failure.host_path[0] != '\0' &&
+        std::strcmp(g_failure.host_path, g_failure.dos_name) != 0) {
       Append(buf, size, n, " (");
       n = AppendEscaped(buf, size, n, g_failure.host_path);
       Append(buf, size, n, ")");

@@ -75,7 +75,8 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
 }
 
 // "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and
-// a line feed, from the failed call the platform recorded; without one,
+// the host's line end (at most 2 bytes, for which room is kept), from the
+// failed call the platform recorded; without one,
 // "zarn_top: USERS.DAT: read fault (error 161)", or for getting memory
 // "zarn_top: out of memory (error 203)".
 std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t size) {
@@ -94,7 +95,7 @@ std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t siz
   } else {
     n += told;
   }
-  buf[n++] = '\n';
+  for (const char* p = kStandardErrorLineEnd; *p != '\0'; ++p) buf[n++] = *p;
   return n;
 }
 

@@ -139,6 +139,18 @@ TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
       "\\(error 100\\)\n$");
 }
 
+// A DOS name that is the host path itself is not repeated in parentheses;
+// a relative one gets its absolute host path.
+TEST(RunErrorLine, HostPathShownOnceWhenItIsTheDosName) {
+  NoteFileFailure("open", "/no-such-folder/QUORVA.DAT", 3);
+  EXPECT_EQ(RunErrorReason(3, FileStep::kSystemRead),
+            "zarn_top: cannot open /no-such-folder/QUORVA.DAT: path not found (error 3)\n");
+  NoteFileFailure("open", "NODIR\\QUORVA.DAT", 3);
+  EXPECT_NE(RunErrorReason(3, FileStep::kSystemRead).find("NODIR\\QUORVA.DAT (/"),
+            std::string::npos);
+  ClearFileFailure();
+}
+
 void CountingHook() { ++g_hook_calls; }
 
 TEST(ExitHooks, RunInReverseOrderOnlyOnce) {

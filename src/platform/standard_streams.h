@@ -21,6 +21,10 @@ void WriteStandardOutput(const char* bytes, std::size_t size);
 // stop the run.
 void WriteStandardError(const char* bytes, std::size_t size);
 
+// How a line of plain text on standard error ends: the host's own text
+// line end ("\n", CR LF on Windows, as the fatal line there).
+extern const char kStandardErrorLineEnd[];
+
 // What a read of input answers instead of a byte or a key: standard input
 // here, and above it the key decoder and the console's devices, which pass
 // these on unchanged.
@@ -34,3 +38,10 @@ int ReadStandardInputByte();
 
 // Drops what standard input holds unread, where the host can (a terminal).
 void DiscardStandardInput();
+
+// For a tool that writes to standard output through the C library
+// (zarn_preview): its bytes go out as written, with no text-mode
+// translation (Windows would turn LF into CR LF), and a Windows console
+// that is standard output shows ANSI sequences and UTF-8 (Windows 10's
+// console; its modes are put back at exit).  Nothing to do on POSIX.
+void PrepareStandardOutputForAnsi();

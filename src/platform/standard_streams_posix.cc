@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+const char kStandardErrorLineEnd[] = "\n";
+
 namespace {
 
 void WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -52,3 +54,5 @@ int ReadStandardInputByte() {
 }
 
 void DiscardStandardInput() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
+
+void PrepareStandardOutputForAnsi() {}

@@ -1,6 +1,13 @@
 #include "platform/standard_streams.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+const char kStandardErrorLineEnd[] = "\r\n";
 
 namespace {
 
@@ -42,3 +49,34 @@ int ReadStandardInputByte() {
 }
 
 void DiscardStandardInput() {}
+
+namespace {
+
+HANDLE g_ansi_console = INVALID_HANDLE_VALUE;
+DWORD g_saved_console_mode = 0;
+UINT g_saved_output_cp = 0;
+
+void RestoreAnsiConsole() {
+  if (g_ansi_console == INVALID_HANDLE_VALUE) return;
+  SetConsoleMode(g_ansi_console, g_saved_console_mode);
+  if (g_saved_output_cp != 0) SetConsoleOutputCP(g_saved_output_cp);
+  g_ansi_console = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void PrepareStandardOutputForAnsi() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return;
+  // Older consoles know no ANSI sequences: they show them as text.
+  constexpr DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  g_ansi_console = out;
+  g_saved_console_mode = mode;
+  g_saved_output_cp = GetConsoleOutputCP();
+  SetConsoleMode(out, mode | kVirtualTerminal);
+  SetConsoleOutputCP(CP_UTF8);
+  std::atexit(RestoreAnsiConsole);
+}

@@ -135,9 +135,10 @@ int RunZarnTop(int argc, char** argv) {
   }
 
   if (!LoadConfig(g_config)) {
-    // First run: the command line is not looked at.  Without a terminal
-    // (a scheduled run in the wrong folder) the log says where it was.
-    if (!ConsoleIsTerminal()) {
+    // First run: the command line is not looked at.  Without a keyboard
+    // to answer (a scheduled run in the wrong folder) the log says where
+    // it was.
+    if (!ConsoleKeysFromTerminal()) {
       WriteText("No ZARN_TOP.CFG found in ");
       WriteText(CurrentDirectory());
       Line(".");

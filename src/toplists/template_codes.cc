@@ -6,8 +6,6 @@
 
 namespace {
 
-using U128 = unsigned __int128;
-
 constexpr int kSignificandBits = 40;
 constexpr std::uint64_t kSignificandLow = std::uint64_t{1} << (kSignificandBits - 1);
 constexpr std::uint64_t kSignificandHigh = std::uint64_t{1} << kSignificandBits;
@@ -19,17 +17,27 @@ struct Float40 {
 };
 
 // a / b (both positive, below 2^32) rounded to 40 significant bits, a half
-// going up (away from zero for these positive values).
+// going up (away from zero for these positive values).  Long division one
+// bit at a time: the quotient stays below 2^41 and the remainder below b,
+// so 64 bits hold both on every host (32-bit ones have no 128-bit type).
 Float40 Divide(std::uint64_t a, std::uint64_t b) {
   // Scale a so that the integer quotient has exactly 40 bits.
   int shift = (kSignificandBits - 1) + std::bit_width(b) - std::bit_width(a);
-  U128 numerator = static_cast<U128>(a) << shift;
-  if (numerator / b < kSignificandLow) {
+  std::uint64_t quotient = a / b;
+  std::uint64_t remainder = a % b;
+  auto next_bit = [&] {
+    remainder <<= 1;
+    quotient <<= 1;
+    if (remainder >= b) {
+      remainder -= b;
+      quotient |= 1;
+    }
+  };
+  for (int i = 0; i < shift; ++i) next_bit();
+  if (quotient < kSignificandLow) {
     ++shift;
-    numerator <<= 1;
+    next_bit();
   }
-  auto quotient = static_cast<std::uint64_t>(numerator / b);
-  U128 remainder = numerator % b;
   if (2 * remainder >= b) ++quotient;
   if (quotient == kSignificandHigh) {  // rounding carried into a 41st bit
     quotient >>= 1;
@@ -38,20 +46,21 @@ Float40 Divide(std::uint64_t a, std::uint64_t b) {
   return {quotient, -shift};
 }
 
-// x * factor rounded to 40 significant bits, a half going up.
+// x * factor rounded to 40 significant bits, a half going up.  The factor
+// is below 2^23, so the product fits 64 bits.
 Float40 Multiply(Float40 x, std::uint64_t factor) {
-  U128 product = static_cast<U128>(x.significand) * factor;
+  std::uint64_t product = x.significand * factor;
   int exponent = x.exponent;
   int excess = 0;
-  for (U128 p = product; p >= kSignificandHigh; p >>= 1) ++excess;
+  for (std::uint64_t p = product; p >= kSignificandHigh; p >>= 1) ++excess;
   if (excess > 0) {
-    U128 half = U128{1} << (excess - 1);
-    U128 dropped = product & ((U128{1} << excess) - 1);
+    std::uint64_t half = std::uint64_t{1} << (excess - 1);
+    std::uint64_t dropped = product & ((std::uint64_t{1} << excess) - 1);
     product >>= excess;
     if (dropped >= half) ++product;
     exponent += excess;
   }
-  return {static_cast<std::uint64_t>(product), exponent};
+  return {product, exponent};
 }
 
 // The whole number nearest to x, a half going up.
@@ -59,9 +68,9 @@ std::uint64_t RoundToWhole(Float40 x) {
   // Shares times 100 stay below 2^38, so a whole value never shifts out.
   if (x.exponent >= 0) return x.significand << x.exponent;
   int drop = -x.exponent;
-  if (drop >= 127) return 0;
-  U128 value = (static_cast<U128>(x.significand) + (U128{1} << (drop - 1))) >> drop;
-  return static_cast<std::uint64_t>(value);
+  // At most 2^40 and shifted by 63 or more, the value is under one half.
+  if (drop >= 63) return 0;
+  return (x.significand + (std::uint64_t{1} << (drop - 1))) >> drop;
 }
 
 // The place's name cut, padded and made safe; count and percentage as the
