@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/iso_time.h"
-#include "base/text.h"
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
 #include "config/config_screen.h"
@@ -22,11 +21,6 @@ namespace {
 constexpr char kOwnership[] =
     "Copyright (C) 2026 The ZARN_TOP developers.  Free for every sysop.";
 static_assert(sizeof kOwnership - 1 <= 79, "the notice must fit one row");
-
-// The run's single instances, all zero at start.
-ConfigRec g_config;
-SystemRec g_system;
-ListTables g_tables;
 
 void Line(const char* text) {
   WriteText(text);
@@ -70,143 +64,88 @@ void WriteQuorvaReason(int code) {
   if (FormatFileFailure(code, false, reason, sizeof reason) > 0) Line(reason);
 }
 
-struct ListSwitch {
-  const char* text;
-  StatKind kind;
-};
-
-// The order in which one parameter asks for the lists.
-constexpr ListSwitch kListSwitches[] = {
-    {"-TOPCALL", StatKind::Callers},
-    {"-TOPPOST", StatKind::Posters},
-    {"-TOPUL", StatKind::Uploaders},
-    {"-TOPDL", StatKind::Downloaders},
-};
-
-// A parameter as the switches are compared: upper case, and "/" in front
-// counting as "-", the way DOS users type switches.
-std::string SwitchText(const std::string& param) {
-  std::string upper = UpStr(param);
-  if (!upper.empty() && upper[0] == '/') upper[0] = '-';
-  return upper;
-}
-
-bool IsListSwitch(const std::string& upper) {
-  for (const ListSwitch& sw : kListSwitches)
-    if (upper == sw.text) return true;
-  return false;
-}
-
-bool IsHelpSwitch(const std::string& upper) {
-  return upper == "-?" || upper == "-H" || upper == "--HELP";
-}
-
-constexpr char kVersionSwitch[] = "--VERSION";
-
-// Asks for TOP10.JSON and TOP10.CSV of the lists built; it builds no list
-// itself, not even with "-ALL", so it changes nothing of a run but the
-// two files.
-constexpr char kDataSwitch[] = "-JSON";
-
-}  // namespace
-
-int RunZarnTop(int argc, char** argv) {
-  StartConsole();
-  bool all_flag = false;
+// First run: the command line is not looked at.  Without a keyboard to
+// answer (a scheduled run in the wrong folder) the log says where it was.
+int CreateConfig(ConfigRec& config) {
+  if (!ConsoleKeysFromTerminal()) {
+    WriteText("No ZARN_TOP.CFG found in ");
+    WriteText(CurrentDirectory());
+    Line(".");
+  }
+  DefaultConfig(config);
+  ConfigScreen(config);
   ConsoleAttr = 7;
-  WriteBanner();
+  ClearScreen();
+  Line("ZARN_TOP.CFG created.  Re-run ZARN_TOP to generate files.");
+  return 0;
+}
 
-  const std::vector<std::string> params = SplitParameters(CommandTail(argc, argv));
-  std::vector<std::string> switches;
-  for (const std::string& param : params) switches.push_back(SwitchText(param));
-
-  // Help and version are answered before ZARN_TOP.CFG is looked for, so
-  // asking a first run for help creates nothing; "-CONFIG" still wins.
-  bool config_asked = false;
-  for (const std::string& sw : switches) config_asked |= sw == "-CONFIG";
-  if (!config_asked) {
-    for (const std::string& sw : switches) {
-      if (IsHelpSwitch(sw)) {
-        WriteUsage();
-        return 0;
-      }
-      if (sw == kVersionSwitch) return 0;
-    }
+// A mistyped switch in a batch file or cron job must not pass for
+// success: it is named, and the run ends with 1.
+void WriteUnknown(const std::vector<std::string>& unknown) {
+  for (const std::string& param : unknown) {
+    WriteText("Unknown switch \"");
+    WriteText(param);
+    Line("\" ignored.");
   }
+}
 
-  if (!LoadConfig(g_config)) {
-    // First run: the command line is not looked at.  Without a keyboard
-    // to answer (a scheduled run in the wrong folder) the log says where
-    // it was.
-    if (!ConsoleKeysFromTerminal()) {
-      WriteText("No ZARN_TOP.CFG found in ");
-      WriteText(CurrentDirectory());
-      Line(".");
-    }
-    DefaultConfig(g_config);
-    ConfigScreen(g_config);
-    ConsoleAttr = 7;
-    ClearScreen();
-    Line("ZARN_TOP.CFG created.  Re-run ZARN_TOP to generate files.");
-    return 0;
-  }
+// Where the lists of a run are made: one scan of USERS.DAT for the
+// bulletins of all of them, then their data files when asked for.
+void MakeLists(const RunRequest& request, const ConfigRec& config, const SystemRec& system) {
+  ListTables tables{};
+  // The data carry the time the lists were ranked.
+  const std::time_t ranked_at = std::time(nullptr);
+  GenerateLists(request.lists, config, system, tables);
+  if (request.list_data) WriteListData(request.lists, config, tables, IsoLocalTime(ranked_at));
+}
 
-  if (params.empty()) {
-    WriteUsage();
-    return 0;
-  }
-
-  // "-CONFIG" wins wherever it stands; "-ALL" counts wherever it stands.
-  for (const std::string& sw : switches) {
-    if (sw == "-CONFIG") {
-      ConfigScreen(g_config);
-      return 0;
-    }
-    if (sw == "-ALL") all_flag = true;
-  }
-
-  // A mistyped switch in a batch file or cron job must not pass for
-  // success: it is named, the lists asked for are still built, and the
-  // run ends with 1.
-  bool unknown = false;
-  bool list_asked = all_flag;
-  bool data_asked = false;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (IsListSwitch(switches[i])) {
-      list_asked = true;
-    } else if (switches[i] == kDataSwitch) {
-      data_asked = true;
-    } else if (switches[i] != "-ALL") {
-      WriteText("Unknown switch \"");
-      WriteText(params[i]);
-      Line("\" ignored.");
-      unknown = true;
-    }
-  }
-  if (!list_asked) {
+// The unknown parameters named, then QUORVA.DAT read and the lists made.
+int RunLists(const RunRequest& request, const ConfigRec& config) {
+  WriteUnknown(request.unknown);
+  if (request.lists.empty()) {
     WriteLine();
     WriteUsage();
     return 1;
   }
-
-  if (int code = ReadSystemRec(g_config.SysPath.Str(), g_system)) {
+  SystemRec system{};
+  if (int code = ReadSystemRec(config.SysPath.Str(), system)) {
     WriteQuorvaError();
     WriteQuorvaReason(code);
     // The failed open's DOS error number, so a batch file can tell.
     return code;
   }
+  MakeLists(request, config, system);
+  return request.unknown.empty() ? 0 : 1;
+}
 
-  // The lists in the order the parameters ask for them; one scan of
-  // USERS.DAT serves them all.
-  std::vector<StatKind> lists;
-  for (const std::string& sw : switches) {
-    if (sw == kDataSwitch) continue;
-    for (const ListSwitch& lsw : kListSwitches)
-      if (all_flag || sw == lsw.text) lists.push_back(lsw.kind);
+}  // namespace
+
+int RunZarnTop(int argc, char** argv) {
+  StartConsole();
+  ConsoleAttr = 7;
+  WriteBanner();
+  const RunRequest request =
+      ParseCommandLine(SplitParameters(CommandTail(argc, argv)));
+
+  // Help and version are answered before ZARN_TOP.CFG is looked for, so
+  // asking a first run for help creates nothing.
+  if (request.action == RunAction::Help) {
+    WriteUsage();
+    return 0;
   }
-  // The data carry the time the lists were ranked.
-  const std::time_t ranked_at = std::time(nullptr);
-  GenerateLists(lists, g_config, g_system, g_tables);
-  if (data_asked) WriteListData(lists, g_config, g_tables, IsoLocalTime(ranked_at));
-  return unknown ? 1 : 0;
+  if (request.action == RunAction::Version) return 0;
+
+  // The run's one configuration record, zero until it is read.
+  ConfigRec config{};
+  if (!LoadConfig(config)) return CreateConfig(config);
+  if (request.action == RunAction::NoParameters) {
+    WriteUsage();
+    return 0;
+  }
+  if (request.action == RunAction::Configure) {
+    ConfigScreen(config);
+    return 0;
+  }
+  return RunLists(request, config);
 }
