@@ -80,11 +80,16 @@ constexpr ListSwitch kListSwitches[] = {
     {"-TOPDL", StatKind::Downloaders},
 };
 
-// A parameter as the switches are compared: upper case, and "/" in front
-// counting as "-", the way DOS users type switches.
+// A parameter as the switches are compared: upper case, and "/" (as DOS
+// users type switches) or "--" (as Linux users do) in front counting as
+// "-".  "--HELP" and "--VERSION" keep their own spelling.
 std::string SwitchText(const std::string& param) {
   std::string upper = UpStr(param);
-  if (!upper.empty() && upper[0] == '/') upper[0] = '-';
+  if (upper.starts_with("--")) {
+    if (upper != "--HELP" && upper != "--VERSION") upper.erase(0, 1);
+  } else if (!upper.empty() && upper[0] == '/') {
+    upper[0] = '-';
+  }
   return upper;
 }
 
