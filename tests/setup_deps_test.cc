@@ -45,7 +45,7 @@ SetupRun RunSetup(const std::string& what, const std::string& installed, int uid
   return r;
 }
 
-const char kDemo[] = "cmake g++ make libncurses-dev libansilove-dev console-data";
+const char kDemo[] = "cmake g++ make libncurses-dev libunistring-dev libansilove-dev console-data";
 
 TEST(SetupDeps, NothingMissingDoesNothing) {
   SetupRun r = RunSetup("demo", kDemo, 1000, false);
@@ -62,7 +62,7 @@ TEST(SetupDeps, InstallsOnlyWhatIsMissing) {
             "apt-get update -qq\n"
             "apt-get install -y -qq --no-install-recommends libgtest-dev\n");
   // Not root: through sudo.
-  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make libansilove-dev console-data", 1000, true);
+  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make libunistring-dev libansilove-dev console-data", 1000, true);
   EXPECT_EQ(user.status, 0) << user.err;
   EXPECT_EQ(user.calls,
             "sudo env\n"
@@ -75,7 +75,7 @@ TEST(SetupDeps, NeitherRootNorSudoSaysWhatToInstall) {
   SetupRun r = RunSetup("tests", "cmake g++ make", 1000, false);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.calls, "");
-  EXPECT_NE(r.err.find("apt-get update && apt-get install libncurses-dev libansilove-dev "
+  EXPECT_NE(r.err.find("apt-get update && apt-get install libncurses-dev libunistring-dev libansilove-dev "
                        "console-data libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium"),
             std::string::npos)
       << r.err;

@@ -21,12 +21,13 @@ usage() {
 what=$1
 shift
 case "$what" in
-  # libansilove and the VGA console font for zarn_preview's pictures and pages.
-  demo) wanted="cmake g++ make libncurses-dev libansilove-dev console-data" ;;
+  # libunistring for the NFC form of EXCLUDE.DAT names; libansilove and the
+  # VGA console font for zarn_preview's pictures and pages.
+  demo) wanted="cmake g++ make libncurses-dev libunistring-dev libansilove-dev console-data" ;;
   # GoogleTest for the test programs; tmux for the terminal tests; chattr
   # (e2fsprogs) and setpriv and prlimit (util-linux) for the failure tests;
   # libpng and chromium for the tests of the pages and pictures.
-  tests) wanted="cmake g++ make libncurses-dev libansilove-dev console-data libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium" ;;
+  tests) wanted="cmake g++ make libncurses-dev libunistring-dev libansilove-dev console-data libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium" ;;
   *) usage ;;
 esac
 wanted="$wanted $*"

@@ -5,10 +5,13 @@
 
 #include "base/cp437.h"
 #include "base/dos_text.h"
+#include "base/escaped_text.h"
 #include "base/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
+#include "platform/run_notes.h"
+#include "platform/unicode_nfc.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ std::size_t Cp437FormOf(std::string_view line, char* out) {
 // belongs to that line end (files written on Linux end their lines with LF
 // alone, DOS files with CR LF), and byte 26 ends the text.
 template <class EndLine>
-void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
+void SplitLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
   using State = ExclusionScan::State;
   auto finish_line = [&] {
     end_line(std::string_view(scan.line));
@@ -102,9 +105,119 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
   }
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;  // a unit that is no character
+
+// One UTF-16 unit into the scan's UTF-8; a surrogate without its pair
+// becomes U+FFFD, which no CP437 name has.
+void TakeUtf16Unit(ExclusionScan& scan, char16_t unit) {
+  const bool is_high = unit >= 0xD800 && unit < 0xDC00;
+  const bool is_low = unit >= 0xDC00 && unit < 0xE000;
+  if (scan.high != 0) {
+    const char16_t high = scan.high;
+    scan.high = 0;
+    if (is_low) {
+      AppendUtf8(scan.decoded, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+    AppendUtf8(scan.decoded, kReplacement);
+  }
+  if (is_high) {
+    scan.high = unit;
+  } else {
+    AppendUtf8(scan.decoded, is_low ? kReplacement : char32_t{unit});
+  }
+}
+
+void DecodeUtf16(ExclusionScan& scan, std::string_view bytes) {
+  const bool little = scan.encoding == ExclusionScan::Encoding::kUtf16Le;
+  auto unit = [little](unsigned char first, unsigned char second) {
+    return static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+  };
+  scan.decoded.clear();
+  std::size_t i = 0;
+  if (scan.odd_byte >= 0 && !bytes.empty()) {
+    TakeUtf16Unit(scan, unit(static_cast<unsigned char>(scan.odd_byte),
+                             static_cast<unsigned char>(bytes[0])));
+    scan.odd_byte = -1;
+    i = 1;
+  }
+  for (; i + 1 < bytes.size(); i += 2)
+    TakeUtf16Unit(scan, unit(static_cast<unsigned char>(bytes[i]),
+                             static_cast<unsigned char>(bytes[i + 1])));
+  if (i < bytes.size()) scan.odd_byte = static_cast<unsigned char>(bytes[i]);
+}
+
+bool IsProperPrefix(std::string_view head, std::string_view mark) {
+  return head.size() < mark.size() && mark.starts_with(head);
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// Splits a buffer of the file into lines in the file's encoding: the
+// first bytes wait until they show whether a byte-order mark starts the
+// file (at_end: no more bytes come).
+template <class EndLine>
+void ScanLines(ExclusionScan& scan, std::string_view bytes, bool at_end, EndLine&& end_line) {
+  using Encoding = ExclusionScan::Encoding;
+  if (scan.encoding == Encoding::kUndecided) {
+    scan.head.append(bytes);
+    const std::string_view head = scan.head;
+    if (!at_end && (IsProperPrefix(head, kUtf8Mark) || IsProperPrefix(head, kUtf16LeMark) ||
+                    IsProperPrefix(head, kUtf16BeMark)))
+      return;
+    std::size_t mark = 0;
+    scan.encoding = Encoding::kBytes;
+    if (head.starts_with(kUtf8Mark)) {
+      mark = kUtf8Mark.size();
+    } else if (head.starts_with(kUtf16LeMark)) {
+      scan.encoding = Encoding::kUtf16Le;
+      mark = kUtf16LeMark.size();
+    } else if (head.starts_with(kUtf16BeMark)) {
+      scan.encoding = Encoding::kUtf16Be;
+      mark = kUtf16BeMark.size();
+    }
+    std::string first;
+    first.swap(scan.head);
+    ScanLines(scan, std::string_view(first).substr(mark), at_end, end_line);
+    return;
+  }
+  if (scan.encoding == Encoding::kBytes) {
+    SplitLines(scan, bytes, end_line);
+    return;
+  }
+  DecodeUtf16(scan, bytes);
+  if (at_end && (scan.odd_byte >= 0 || scan.high != 0)) {
+    AppendUtf8(scan.decoded, kReplacement);
+    scan.odd_byte = -1;
+    scan.high = 0;
+  }
+  SplitLines(scan, scan.decoded, end_line);
+}
+
 // At the physical end: a last line without a line end counts too.
 template <class EndLine>
 void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
+  ScanLines(scan, std::string_view(), true, end_line);
   if (!scan.ended && scan.state == ExclusionScan::State::kInLine) {
     end_line(std::string_view(scan.line));
     scan.line.clear();
@@ -112,14 +225,44 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
   scan.ended = true;
 }
 
+bool HasHighByte(std::string_view line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
 // The line's exclusion text, then the text of its CP437 form if it has one.
+// The CP437 form is made of the line's NFC form, so a letter typed as a
+// base and a combining mark finds the BBS's one character; a line that
+// cannot be normalised (cut inside a character, or no UTF-8) is taken as
+// it is.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
   char text[kUserNameMax];
   add_text(std::string_view(text, MakeExclusionText(line, text)));
+  if (!HasHighByte(line)) return;
+  static thread_local std::string composed;
+  std::string_view utf8 = line;
+  if (NormalizeToNfc(line, composed)) utf8 = composed;
   char cp437[kUserNameMax];
-  if (std::size_t n = Cp437FormOf(line, cp437))
+  if (std::size_t n = Cp437FormOf(utf8, cp437))
     add_text(std::string_view(text, MakeExclusionText(std::string_view(cp437, n), text)));
+}
+
+// Reads the open file to its end or its byte 26, each line to on_line;
+// false when a read fails (code in code).
+template <class OnLine>
+bool ReadLines(DosFile& file, OnLine&& on_line, int& code) {
+  ExclusionScan scan;
+  char buffer[1024];
+  while (!scan.ended) {
+    std::size_t got = 0;
+    if ((code = ReadFile(file, buffer, sizeof buffer, got))) return false;
+    if (got == 0) break;
+    ScanLines(scan, std::string_view(buffer, got), false, on_line);
+  }
+  FinishLines(scan, on_line);
+  return true;
 }
 
 void LoadExclusionFile(ExclusionList& list) {
@@ -145,24 +288,22 @@ void LoadExclusionFile(ExclusionList& list) {
       if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
     });
   };
-  ExclusionScan scan;
-  char buffer[1024];
-  while (!scan.ended) {
-    std::size_t got = 0;
-    if (int code = ReadFile(file, buffer, sizeof buffer, got))
-      RunError(code, FileStep::kExcludeRead);
-    if (got == 0) break;
-    ScanLines(scan, std::string_view(buffer, got), add);
-  }
-  FinishLines(scan, add);
+  int code = 0;
+  if (!ReadLines(file, add, code)) RunError(code, FileStep::kExcludeRead);
   if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
+}
+
+bool AllMatched(const ExclusionTable& table) {
+  std::size_t matched = 0;
+  for (std::uint8_t m : table.matched) matched += m;
+  return matched == table.size();
 }
 
 }  // namespace
 
 void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
                         std::vector<std::string>& texts) {
-  ScanLines(scan, bytes, [&texts](std::string_view line) {
+  ScanLines(scan, bytes, false, [&texts](std::string_view line) {
     EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
   });
 }
@@ -202,6 +343,33 @@ bool IsExcluded(ExclusionList& list, const UserRec& user) {
   // The names are looked up where the record holds them, with no copy;
   // the 32 bytes a look-up reads lie inside the record.
   static_assert(kUserAltNameOffset + sizeof(ExclusionKey) <= kUserRecSize);
-  return ExclusionTableHasName(list.texts, user.bytes + kUserNameOffset) ||
-         ExclusionTableHasName(list.texts, user.bytes + kUserAltNameOffset);
+  // Both names are asked, so each line that names the user counts as
+  // matched.
+  const bool by_name = ExclusionTableMatchName(list.texts, user.bytes + kUserNameOffset);
+  const bool by_alt_name = ExclusionTableMatchName(list.texts, user.bytes + kUserAltNameOffset);
+  return by_name || by_alt_name;
+}
+
+void NoteUnmatchedExclusions(const ExclusionList& list) {
+  if (!list.loaded || list.texts.empty() || AllMatched(list.texts)) return;
+  DosFile file;
+  if (OpenTextFile(kExcludeFileName, file)) return;
+  std::uint64_t number = 0;
+  auto on_line = [&](std::string_view line) {
+    ++number;
+    bool named = false, held = true, matched = false;
+    EachExclusionText(line, [&](std::string_view text) {
+      if (text.empty()) return;
+      named = true;
+      bool text_matched = false;
+      held &= ExclusionTableFindText(list.texts, text, text_matched);
+      matched |= text_matched;
+    });
+    if (!named || !held || matched) return;
+    AddRunNote(std::string(kExcludeFileName) + " line " + std::to_string(number) + " \"" +
+               EscapedText(line) + "\" matches no user");
+  };
+  int code = 0;
+  ReadLines(file, on_line, code);
+  CloseFile(file);
 }

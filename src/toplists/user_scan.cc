@@ -357,4 +357,7 @@ void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
   CheckBreak();
   CloseUserFile(users);
   tables = run.tables;
+  // Only a scan that went through to the end can tell which lines of
+  // EXCLUDE.DAT matched nobody.
+  NoteUnmatchedExclusions(exclusions);
 }
