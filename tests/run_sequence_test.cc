@@ -215,7 +215,9 @@ TEST(RunSequence, HelpAndVersionAnswerBeforeTheConfigIsLookedFor) {
 TEST(RunSequence, ProgressLineText) {
   Installation inst;
   ProgramResult r = inst.Run({"-ALL"});
-  EXPECT_EQ(AfterBanner(r.err),
+  // The installation has no templates: the notes of that follow.
+  const std::string console = AfterBanner(r.err);
+  EXPECT_EQ(console.substr(0, console.find("zarn_top: note: ")),
             "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
             "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n"
             "Creating Top 10 Uploaders   : TOPUL.ASC/ANS\n"
