@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../bench/bench_installation.h"
+#include "base/escaped_text.h"
 #include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "faults_fixture.h"
@@ -124,6 +125,8 @@ std::string PlainExclusionNotes(const std::string& exclude, const std::string& u
     names.insert(UpStr(UserAltName(user)));
   }
   ::close(fd);
+  // No user asked about: EXCLUDE.DAT is not even read.
+  if (names.empty()) return "";
   std::string notes;
   int number = 0;
   for (std::size_t at = 0; at < exclude.size();) {
@@ -138,7 +141,7 @@ std::string PlainExclusionNotes(const std::string& exclude, const std::string& u
       matched |= !text.empty() && names.count(text) > 0;
     }
     if (named && !matched)
-      notes += "zarn_top: note: EXCLUDE.DAT line " + std::to_string(number) + " \"" + line +
+      notes += "zarn_top: note: EXCLUDE.DAT line " + std::to_string(number) + " \"" + EscapedText(line) +
                "\" matches no user\n";
   }
   return notes;
