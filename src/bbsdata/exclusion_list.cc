@@ -231,19 +231,34 @@ bool HasHighByte(std::string_view line) {
   return false;
 }
 
+// Whether normalising can change the line: it is valid UTF-8 and holds a
+// character from U+0300 on (the combining marks start there; below it
+// every character is its own NFC form).  Most lines are settled here,
+// without the library.
+bool MayNeedComposing(std::string_view line) {
+  bool high = false;
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t cp = 0;
+    if (!NextUtf8(line, i, cp)) return false;
+    high |= cp >= 0x300;
+  }
+  return high;
+}
+
 // The line's exclusion text, then the text of its CP437 form if it has one.
 // The CP437 form is made of the line's NFC form, so a letter typed as a
 // base and a combining mark finds the BBS's one character; a line that
 // cannot be normalised (cut inside a character, or no UTF-8) is taken as
 // it is.
+// add_text answers whether the texts after this one are still wanted.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
   char text[kUserNameMax];
-  add_text(std::string_view(text, MakeExclusionText(line, text)));
+  if (!add_text(std::string_view(text, MakeExclusionText(line, text)))) return;
   if (!HasHighByte(line)) return;
   static thread_local std::string composed;
   std::string_view utf8 = line;
-  if (NormalizeToNfc(line, composed)) utf8 = composed;
+  if (MayNeedComposing(line) && NormalizeToNfc(line, composed)) utf8 = composed;
   char cp437[kUserNameMax];
   if (std::size_t n = Cp437FormOf(utf8, cp437))
     add_text(std::string_view(text, MakeExclusionText(std::string_view(cp437, n), text)));
@@ -286,6 +301,7 @@ void LoadExclusionFile(ExclusionList& list) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
       if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
+      return true;
     });
   };
   int code = 0;
@@ -293,24 +309,25 @@ void LoadExclusionFile(ExclusionList& list) {
   if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
 }
 
-bool AllMatched(const ExclusionTable& table) {
-  std::size_t matched = 0;
-  for (std::uint8_t m : table.matched) matched += m;
-  return matched == table.size();
-}
 
 }  // namespace
 
 void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
                         std::vector<std::string>& texts) {
   ScanLines(scan, bytes, false, [&texts](std::string_view line) {
-    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
+    EachExclusionText(line, [&texts](std::string_view text) {
+      texts.emplace_back(text);
+      return true;
+    });
   });
 }
 
 void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts) {
   FinishLines(scan, [&texts](std::string_view line) {
-    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
+    EachExclusionText(line, [&texts](std::string_view text) {
+      texts.emplace_back(text);
+      return true;
+    });
   });
 }
 
@@ -351,21 +368,28 @@ bool IsExcluded(ExclusionList& list, const UserRec& user) {
 }
 
 void NoteUnmatchedExclusions(const ExclusionList& list) {
-  if (!list.loaded || list.texts.empty() || AllMatched(list.texts)) return;
+  if (!list.loaded) return;
+  // The texts that matched nobody, usually few: each line is looked up
+  // among them only.  A line whose text is not among them matched someone,
+  // or was not in the file that the list was made of.
+  ExclusionTable unmatched;
+  ExclusionTableUnmatched(list.texts, unmatched);
+  if (unmatched.empty()) return;
   DosFile file;
   if (OpenTextFile(kExcludeFileName, file)) return;
   std::uint64_t number = 0;
   auto on_line = [&](std::string_view line) {
     ++number;
-    bool named = false, held = true, matched = false;
+    bool named = false, unmatched_only = true;
+    // The CP437 form is made only for a line whose own text matched nobody.
     EachExclusionText(line, [&](std::string_view text) {
-      if (text.empty()) return;
+      if (text.empty()) return true;
       named = true;
-      bool text_matched = false;
-      held &= ExclusionTableFindText(list.texts, text, text_matched);
-      matched |= text_matched;
+      bool ignored = false;
+      unmatched_only &= ExclusionTableFindText(unmatched, text, ignored);
+      return unmatched_only;
     });
-    if (!named || !held || matched) return;
+    if (!named || !unmatched_only) return;
     AddRunNote(std::string(kExcludeFileName) + " line " + std::to_string(number) + " \"" +
                EscapedText(line) + "\" matches no user");
   };

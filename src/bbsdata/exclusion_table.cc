@@ -218,12 +218,23 @@ bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
   return true;
 }
 
+void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched) {
+  for (std::size_t i = 0; i < table.slots.size(); ++i) {
+    const std::uint32_t at = table.slots[i];
+    if (at == kFreeSlot || table.matched[i] != 0) continue;
+    const char* text = reinterpret_cast<const char*>(table.texts.data() + at);
+    unmatched.insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
+  }
+}
+
 bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched) {
   matched = false;
   if (text.size() > kTextMax || table.count == 0) return false;
   unsigned char bytes[kKeyBytes] = {};
   bytes[0] = static_cast<unsigned char>(text.size());
   std::memcpy(bytes + 1, text.data(), text.size());
+  // Most texts asked about are not held: the filter turns them away.
+  if (!FilterHas(table, FilterHash(bytes, text.size()))) return false;
   const ExclusionKey key = std::bit_cast<ExclusionKey>(bytes);
   const std::size_t slot = SlotOf(table, key, KeyHash(key));
   if (slot == kNoSlot) return false;

@@ -63,6 +63,11 @@ bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name
 // buffer does not make the threads write one cache line in turn.
 bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name);
 
+// Puts every text of table that no name has matched into unmatched (an
+// empty table): a small table when most texts matched, so the lines of
+// EXCLUDE.DAT are then checked against it in cache.
+void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched);
+
 // Whether the table holds the exclusion text (already cut, trimmed and
 // upper-cased) and, in matched, whether a user's name has matched it.
 bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched);

@@ -83,6 +83,13 @@ TEST(ExclusionTable, MatchMarksTheTextFoundAndOnlyThat) {
   EXPECT_FALSE(ExclusionTableFindText(t, "NAME 200", matched));
   EXPECT_FALSE(matched);
   EXPECT_FALSE(ExclusionTableFindText(t, "name 17", matched));  // texts are upper case
+  // The texts no name matched, in a table of their own.
+  ExclusionTable unmatched;
+  ExclusionTableUnmatched(t, unmatched);
+  EXPECT_EQ(unmatched.size(), 198u);
+  EXPECT_TRUE(ExclusionTableFindText(unmatched, "NAME 0", matched));
+  EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 17", matched));
+  EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 150", matched));
 }
 
 TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {

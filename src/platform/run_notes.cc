@@ -1,18 +1,20 @@
 #include "platform/run_notes.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "platform/standard_streams.h"
 
 namespace {
 
 std::vector<std::string> g_notes;
-std::unordered_set<std::string> g_noted;  // each note once, however many
 
 }  // namespace
 
-void AddRunNote(std::string text) {
-  if (g_noted.insert(text).second) g_notes.push_back(std::move(text));
+void AddRunNote(std::string text) { g_notes.push_back(std::move(text)); }
+
+void AddRunNoteOnce(std::string text) {
+  if (std::find(g_notes.begin(), g_notes.end(), text) == g_notes.end())
+    g_notes.push_back(std::move(text));
 }
 
 const std::vector<std::string>& RunNotes() { return g_notes; }
@@ -32,5 +34,4 @@ void WriteRunNotes() {
   }
   if (!out.empty()) WriteStandardError(out.data(), out.size());
   g_notes.clear();
-  g_noted.clear();
 }

@@ -10,9 +10,12 @@
 #include <vector>
 
 // Keeps a note; text that comes from outside (a file name, an EXCLUDE.DAT
-// line) must already be escaped (base/escaped_text.h).  The same note
-// twice (a list built twice on one command line) is kept once.
+// line) must already be escaped (base/escaped_text.h).
 void AddRunNote(std::string text);
+
+// The same, unless that note is kept already (a list built twice on one
+// command line says it once).
+void AddRunNoteOnce(std::string text);
 
 // The notes kept so far, in the order they came.
 const std::vector<std::string>& RunNotes();

@@ -87,9 +87,9 @@ void BuildFile(std::string_view out_base, std::string_view key,
     Flush(writer);
     if (int code = CommitOutput(writer.out)) RunError(code, FileStep::kBulletinCommit);
     // Orderly, but a sysop who moved a template would not know.
-    if (!header_present) AddRunNote(EscapedText(output_name) + " built without its header: " +
+    if (!header_present) AddRunNoteOnce(EscapedText(output_name) + " built without its header: " +
                                     EscapedText(header) + " is missing");
-    if (!footer_present) AddRunNote(EscapedText(output_name) + " built without its footer: " +
+    if (!footer_present) AddRunNoteOnce(EscapedText(output_name) + " built without its footer: " +
                                     EscapedText(footer) + " is missing");
     return;
   }
@@ -98,6 +98,6 @@ void BuildFile(std::string_view out_base, std::string_view key,
   int code = DeleteFile(output_name);
   if (code != 0 && code != kDosFileNotFound) RunError(code, FileStep::kBulletinDelete);
   // The web page made of it would stay at the last one for ever.
-  AddRunNote(EscapedText(output_name) + " removed: its middle template " + EscapedText(middle) +
+  AddRunNoteOnce(EscapedText(output_name) + " removed: its middle template " + EscapedText(middle) +
              " is missing");
 }
