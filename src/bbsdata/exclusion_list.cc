@@ -1,6 +1,7 @@
 #include "bbsdata/exclusion_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/cp437.h"
@@ -18,19 +19,23 @@ namespace {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// The line's first 30 bytes lose trailing, then leading spaces, then
-// go to upper case, into out,
-// which has room for 30; the text's length is returned.
-std::size_t MakeExclusionText(std::string_view line, char* out) {
+// The part of the line that its exclusion text is made of: the first 30
+// bytes without the spaces at either end.
+std::string_view TrimmedHead(std::string_view line) {
   std::size_t end = std::min(line.size(), kUserNameMax);
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t begin = 0;
   while (begin < end && line[begin] == ' ') ++begin;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = line[i];
-    out[i - begin] = UpCase(c);
-  }
-  return end - begin;
+  return line.substr(begin, end - begin);
+}
+
+// The line's first 30 bytes lose trailing, then leading spaces, then
+// go to upper case, into out, which has room for 30; the text's length is
+// returned.
+std::size_t MakeExclusionText(std::string_view line, char* out) {
+  const std::string_view head = TrimmedHead(line);
+  for (std::size_t i = 0; i < head.size(); ++i) out[i] = UpCase(head[i]);
+  return head.size();
 }
 
 // A UTF-8 character is at most 4 bytes: the line's first 30 characters in
@@ -65,6 +70,15 @@ std::size_t Cp437FormOf(std::string_view line, char* out) {
 // to kLineRoom).  A line ends at CR or at LF, one LF right after the CR
 // belongs to that line end (files written on Linux end their lines with LF
 // alone, DOS files with CR LF), and byte 26 ends the text.
+// The bytes that end a run of ordinary characters: one look-up a byte.
+constexpr std::array<bool, 256> MakeEndsRun() {
+  std::array<bool, 256> ends{};
+  ends[kCr] = ends[kLf] = ends[kEndOfFileMark] = true;
+  return ends;
+}
+constexpr std::array<bool, 256> kEndsRun = MakeEndsRun();
+
+
 template <class EndLine>
 void SplitLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
   using State = ExclusionScan::State;
@@ -84,9 +98,7 @@ void SplitLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line)
     // The ordinary characters up to the next line end or byte 26 go in as
     // one run; bytes beyond the room are skipped unread.
     std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kLf &&
-           static_cast<unsigned char>(bytes[end]) != kEndOfFileMark)
-      ++end;
+    while (end < bytes.size() && !kEndsRun[static_cast<unsigned char>(bytes[end])]) ++end;
     if (end > i) {
       scan.state = State::kInLine;
       const std::size_t room = kLineRoom - scan.line.size();
@@ -380,6 +392,10 @@ void NoteUnmatchedExclusions(const ExclusionList& list) {
   std::uint64_t number = 0;
   auto on_line = [&](std::string_view line) {
     ++number;
+    // Most lines matched someone: the unmatched table's filter turns them
+    // away on the line's bytes, before any text is made.
+    const std::string_view head = TrimmedHead(line);
+    if (head.empty() || !ExclusionTableMayHoldText(unmatched, head)) return;
     bool named = false, unmatched_only = true;
     // The CP437 form is made only for a line whose own text matched nobody.
     EachExclusionText(line, [&](std::string_view text) {

@@ -227,6 +227,14 @@ void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatc
   }
 }
 
+bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text) {
+  if (text.size() > kTextMax || table.count == 0) return false;
+  unsigned char bytes[kKeyBytes] = {};
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes + 1, text.data(), text.size());
+  return FilterHas(table, FilterHash(bytes, text.size()));
+}
+
 bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched) {
   matched = false;
   if (text.size() > kTextMax || table.count == 0) return false;

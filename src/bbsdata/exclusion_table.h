@@ -68,6 +68,11 @@ bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name);
 // EXCLUDE.DAT are then checked against it in cache.
 void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched);
 
+// False when the table surely holds no text that UpStr of text (at most
+// 30 characters) equals; true when ExclusionTableFindText must decide.
+// One filter look-up, no upper-casing.
+bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text);
+
 // Whether the table holds the exclusion text (already cut, trimmed and
 // upper-cased) and, in matched, whether a user's name has matched it.
 bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched);

@@ -88,6 +88,8 @@ TEST(ExclusionTable, MatchMarksTheTextFoundAndOnlyThat) {
   ExclusionTableUnmatched(t, unmatched);
   EXPECT_EQ(unmatched.size(), 198u);
   EXPECT_TRUE(ExclusionTableFindText(unmatched, "NAME 0", matched));
+  EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "name 0"));  // any case
+  EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "Name 199"));
   EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 17", matched));
   EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 150", matched));
 }
