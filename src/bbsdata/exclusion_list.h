@@ -2,6 +2,8 @@
 // name per line, in the current directory.  It is read once a run, on
 // the first question, and every user is then looked up in memory; the
 // answers are the ones a fresh reading of the file for each user gives.
+// After the scan it is read once more for the words of the lines that
+// matched nobody, if any.
 #pragma once
 
 #include <cstdint>
