@@ -34,7 +34,9 @@ TEST(ListsScan, CallersFromFlaggedExcludedAndNegativeUsers) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n");
+  // The flagged Sysop is never looked up, so that line matched nobody.
+  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
+                                "zarn_top: note: EXCLUDE.DAT line 2 \"sysop\" matches no user\n");
 
   // Total 150: Carol and Alice 46.7 %, Bob 20 %.
   const std::string expected =
@@ -66,6 +68,47 @@ TEST(ListsScan, ExclusionFileAsLinuxEditorsWriteIt) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad("Kept", 30) + "5     \r\n" + kNa + "0     \r\n");
+}
+
+// Text in UTF-16 of the given byte order, with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += little ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+TEST(ListsScan, ExclusionFileAsWindowsAndMacEditorsWriteIt) {
+  // A UTF-8 byte-order mark is no part of the first name; a file with a
+  // UTF-16 one (Notepad's "Unicode") is read as UTF-16; a name typed with
+  // a combining mark (o + U+0308) finds the BBS's one character.
+  // \x94 is o-umlaut in code page 437.
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with BOM", "\xEF\xBB\xBFmarta zarnecki\r\nbj\xC3\xB6rn\r\n"},
+      {"UTF-16 LE", Utf16(u"marta zarnecki\r\nbj\u00F6rn\r\n", true)},
+      {"UTF-16 BE", Utf16(u"MARTA ZARNECKI\nbj\u00F6rn", false)},
+      {"UTF-8 decomposed", "marta zarnecki\nbjo\xCC\x88rn\n"},
+      {"UTF-16 LE decomposed", Utf16(u"marta zarnecki\r\nbjo\u0308rn\r\n", true)},
+  };
+  for (const auto& c : cases) {
+    ListsInstallation inst;
+    inst.WriteUsers({
+        {.name = "Marta Zarnecki", .calls = 900},
+        {.name = "Bj\x94rn", .calls = 700},
+        {.name = "Kept", .calls = 5},
+    });
+    inst.dir.Write("EXCLUDE.DAT", c.bytes);
+    inst.WriteTemplates("CALL", "", "|U1\r\n", "");
+    ProgramResult r = inst.Run({"-TOPCALL"});
+    EXPECT_EQ(r.status, 0) << c.what << r.out << r.err;
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), Pad("Kept", 30) + "\r\n") << c.what;
+    EXPECT_EQ(r.err.find("note:"), std::string::npos) << c.what << r.err;
+  }
 }
 
 TEST(ListsScan, AllFourListsRankTheirOwnField) {
@@ -158,7 +201,10 @@ TEST(ListsScan, MissingMiddleTemplateRemovesThatBulletin) {
   ProgramResult r = inst.Run({"-TOPCALL"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(AfterBanner(r.err), "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n");
+  EXPECT_EQ(AfterBanner(r.err),
+            "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
+            "zarn_top: note: TOPCALL.ASC built without its footer: TPL\\CALL_FTR.ASC is missing\n"
+            "zarn_top: note: TOPCALL.ANS removed: its middle template TPL\\CALL_MID.ANS is missing\n");
   EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad("A", 30));
   EXPECT_FALSE(inst.dir.Exists("TOPCALL.ANS"));
 }

@@ -110,6 +110,20 @@ class ReadmeGuide : public testing::Test {
     return r;
   }
 
+  // A command as cron runs it: an environment of cron's few variables,
+  // standard input closed, standard output and error together the mail.
+  ProgramResult RunAsCron(const std::string& command) {
+    const std::string bin = fs::path(ZarnTopBinary()).parent_path().string();
+    const std::string line = "cd / && env -i HOME=" + Quote(dir_.path()) +
+                             " LOGNAME=root SHELL=/bin/sh PATH=" + Quote(bin + ":/usr/bin:/bin") +
+                             " setsid -w " + Quote(command) + " <&- >" + Quote(dir_.File("mail")) +
+                             " 2>&1";
+    ProgramResult r;
+    r.status = Shell(line);
+    r.out = dir_.Read("mail");
+    return r;
+  }
+
   // The nightly script: the README's block from "#!/bin/sh" to its exit.
   std::string NightlyScript() {
     std::string script;
@@ -206,7 +220,12 @@ TEST_F(ReadmeGuide, StepsGiveBulletinsWithoutTheExcludedAccounts) {
   fs::remove(top_ + "/C:");
   night = RunShell(top_ + "/nightly.sh", dir_.path(), "");
   EXPECT_EQ(night.status, 3);
-  EXPECT_EQ(night.out, "zarn_top -ALL ended with status 3, see zarn_top.log\n");
+  EXPECT_EQ(night.out,
+            "ERROR: Unable to find QUORVA.DAT.\n"
+            "Make sure the path to QUORVA.DAT in the configuration is set\n"
+            "correctly.  Run ZARN_TOP.EXE -CONFIG and check the settings.\n"
+            "C:\\QUORVA\\QUORVA.DAT (" + top_ + "/C:/QUORVA/QUORVA.DAT): path not found (error 3)\n"
+            "zarn_top -ALL ended with status 3, see zarn_top.log\n");
   log = ReadAll(top_ + "/zarn_top.log");
   std::size_t dates = 0;
   for (std::size_t at = log.find("\n== "); at != std::string::npos; at = log.find("\n== ", at + 1))
@@ -215,6 +234,75 @@ TEST_F(ReadmeGuide, StepsGiveBulletinsWithoutTheExcludedAccounts) {
   EXPECT_NE(log.find("C:\\QUORVA\\QUORVA.DAT (" + top_ + "/C:/QUORVA/QUORVA.DAT): path not found (error 3)"),
             std::string::npos)
       << log;
+}
+
+// The nightly script run as cron runs it, its mail read: quiet when all is
+// well; the notes, with a line for each list not built tonight (which then
+// has no page); a fatal error's lines without the CR.  The
+// bulletins' folder is in lower case, as DOS emulators often keep it.
+TEST_F(ReadmeGuide, NightlyMailCarriesWhatTheSysopMustKnow) {
+  ASSERT_EQ(Step("mkdir -p /home/bbs/top && cd /home/bbs/top", dir_.path()).status, 0);
+  ASSERT_EQ(Step("ln -s /home/bbs/.dosemu/drive_c C:", top_).status, 0);
+  ASSERT_EQ(Step("cp -r /usr/share/zarn_top/examples/sample-bbs/TEMPLATES /home/bbs/top/", top_).status, 0);
+  dir_.Write("top/EXCLUDE.DAT", "Marta Zarnecki\nbjorn anderson\n");
+  ConfigRec config = FixtureConfig("C:\\QUORVA\\", "TEMPLATES\\");
+  config.OutCallers.Assign("C:\\QUORVA\\TEXT\\TOPCALL");
+  config.OutPosters.Assign("C:\\QUORVA\\TEXT\\TOPPOST");
+  config.OutUploaders.Assign("C:\\QUORVA\\TEXT\\TOPUL");
+  config.OutDownloaders.Assign("C:\\QUORVA\\TEXT\\TOPDL");
+  dir_.Write("top/ZARN_TOP.CFG", ConfigBytes(config));
+  fs::rename(drive_ + "/QUORVA/TEXT", drive_ + "/QUORVA/text");
+  dir_.Write("top/nightly.sh", NightlyScript());
+  ASSERT_EQ(::chmod((top_ + "/nightly.sh").c_str(), 0755), 0);
+  // zarn_site makes the site's link, www, in the test's folder.
+  const std::string web = dir_.File("www");
+
+  // All well but a line of EXCLUDE.DAT: that note alone is the mail.
+  ProgramResult night = RunAsCron(top_ + "/nightly.sh");
+  EXPECT_EQ(night.status, 0) << night.out;
+  EXPECT_EQ(night.out, "zarn_top: note: EXCLUDE.DAT line 2 \"bjorn anderson\" matches no user\n");
+  for (const char* page : {"index.html", "callers.html", "callers.png", "uploaders.html", "downloaders.png"})
+    EXPECT_TRUE(fs::exists(web + "/" + page)) << page;
+
+  // The callers' middle template gone: the bulletin is removed, the mail
+  // says so, and the site of tonight has no page of that list.
+  fs::remove(top_ + "/TEMPLATES/CALL_MID.ANS");
+  night = RunAsCron(top_ + "/nightly.sh");
+  EXPECT_EQ(night.status, 0) << night.out;
+  EXPECT_EQ(night.out,
+            "zarn_top: note: EXCLUDE.DAT line 2 \"bjorn anderson\" matches no user\n"
+            "zarn_top: note: C:\\QUORVA\\TEXT\\TOPCALL.ANS removed: its middle template "
+            "TEMPLATES\\CALL_MID.ANS is missing\n"
+            "zarn_site: Top 10 Callers not built: its bulletin TOPCALL.ANS is missing\n"
+            "zarn_site ended with status 3\n");
+  EXPECT_FALSE(fs::exists(web + "/callers.html"));
+  EXPECT_TRUE(fs::exists(web + "/posters.html"));
+
+  // USERS.DAT gone: the run-time error line without its CR, the line that
+  // names the file, the status; nothing published, the site as it was.
+  const fs::path site_before = fs::read_symlink(web);
+  fs::remove(drive_ + "/QUORVA/DATA/USERS.DAT");
+  night = RunAsCron(top_ + "/nightly.sh");
+  EXPECT_EQ(night.status, 2) << night.out;
+  EXPECT_EQ(night.out.find('\r'), std::string::npos) << night.out;
+  EXPECT_EQ(night.out.rfind("Runtime error 002 at ", 0), 0u) << night.out;
+  EXPECT_NE(night.out.find("\nzarn_top: cannot open C:\\QUORVA\\DATA\\USERS.DAT ("),
+            std::string::npos)
+      << night.out;
+  EXPECT_NE(night.out.find("\nzarn_top -ALL ended with status 2, see zarn_top.log\n"),
+            std::string::npos)
+      << night.out;
+  EXPECT_EQ(night.out.find("note:"), std::string::npos) << night.out;
+  EXPECT_EQ(fs::read_symlink(web), site_before);
+
+  // The log keeps every run whole, each under its date line.
+  const std::string log = ReadAll(top_ + "/zarn_top.log");
+  std::size_t dates = log.rfind("== ", 0) == 0 ? 1 : 0;
+  for (std::size_t at = log.find("\n== "); at != std::string::npos; at = log.find("\n== ", at + 1))
+    ++dates;
+  EXPECT_EQ(dates, 3u) << log;
+  EXPECT_NE(log.find("Creating Top 10 Downloaders"), std::string::npos) << log;
+  EXPECT_NE(log.find("Runtime error 002 at "), std::string::npos) << log;
 }
 
 // What the old guide missed: without its template path and EXCLUDE.DAT the

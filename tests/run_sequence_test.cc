@@ -110,7 +110,7 @@ TEST(RunSequence, FirstRunCreatesConfigWhateverTheCommandLine) {
 TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"-config"}, {"-TOPCALL", "-CONFIG"}, {"-ALL", "-Config", "-TOPDL"},
-        {"/CONFIG"}, {"-?", "/config"}, {"-TOPDAL", "-CONFIG", "--VERSION"}}) {
+        {"/CONFIG"}, {"-?", "/config"}, {"-TOPDAL", "-CONFIG", "--VERSION"}, {"--config"}, {"--ALL", "--Config"}}) {
     Installation inst;
     inst.dir.Write("BBS/QUORVA.DAT", "short");  // would be fatal if opened
     ProgramResult r = inst.Run(args, "Q");
@@ -127,7 +127,7 @@ TEST(RunSequence, ConfigSwitchWinsAndOpensNothingElse) {
 }
 
 TEST(RunSequence, SwitchesChooseListsInOrder) {
-  // "/" counts as "-"; each parameter that is no switch gets its line
+  // "/" and "--" count as "-"; each parameter that is no switch gets its line
   // right after the parameters are looked at, the lists asked for are
   // still built, and the status is 1.
   struct Case {
@@ -138,6 +138,12 @@ TEST(RunSequence, SwitchesChooseListsInOrder) {
       {{"-ALL"}, "CPUD", ""},
       {{"-all"}, "CPUD", ""},
       {{"/ALL"}, "CPUD", ""},
+      {{"--all"}, "CPUD", ""},
+      {{"--TopDL", "--topcall", "/TOPUL", "-TOPPOST"}, "DCUP", ""},
+      {{"--TOPCALL", "---TOPDL", "--/TOPUL", "-/TOPUL", "-TOPPOST"}, "CP",
+       "Unknown switch \"---TOPDL\" ignored.\n"
+       "Unknown switch \"--/TOPUL\" ignored.\n"
+       "Unknown switch \"-/TOPUL\" ignored.\n"},
       {{"-ALL", "-TOPCALL"}, "CPUDCPUD", ""},
       {{"-TOPCALL", "-ALL"}, "CPUDCPUD", ""},
       {{"-ALL", "XYZ"}, "CPUDCPUD", "Unknown switch \"XYZ\" ignored.\n"},
@@ -212,7 +218,9 @@ TEST(RunSequence, HelpAndVersionAnswerBeforeTheConfigIsLookedFor) {
 TEST(RunSequence, ProgressLineText) {
   Installation inst;
   ProgramResult r = inst.Run({"-ALL"});
-  EXPECT_EQ(AfterBanner(r.err),
+  // The installation has no templates: the notes of that follow.
+  const std::string console = AfterBanner(r.err);
+  EXPECT_EQ(console.substr(0, console.find("zarn_top: note: ")),
             "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n"
             "Creating Top 10 Posters     : TOPPOST.ASC/ANS\n"
             "Creating Top 10 Uploaders   : TOPUL.ASC/ANS\n"

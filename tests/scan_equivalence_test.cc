@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/escaped_text.h"
 #include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "faults_fixture.h"
@@ -110,6 +111,42 @@ std::optional<TopTable> PlainScan(const std::string& users_path,
   return table;
 }
 
+// The notes a whole run gives for the EXCLUDE.DAT lines (CR LF ended, as
+// the generator writes them) whose texts no user that is not flagged has
+// as either name, one line each in line order.
+std::string PlainExclusionNotes(const std::string& exclude, const std::string& users_path) {
+  std::set<std::string> names;
+  const int fd = ::open(users_path.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  UserRec user;
+  while (::read(fd, user.bytes, kUserRecSize) == static_cast<ssize_t>(kUserRecSize)) {
+    if (UserFlags(user) & kUserFlagUnlisted) continue;
+    names.insert(UpStr(UserName(user)));
+    names.insert(UpStr(UserAltName(user)));
+  }
+  ::close(fd);
+  // No user asked about: EXCLUDE.DAT is not even read.
+  if (names.empty()) return "";
+  std::string notes;
+  int number = 0;
+  for (std::size_t at = 0; at < exclude.size();) {
+    std::size_t end = exclude.find("\r\n", at);
+    if (end == std::string::npos) end = exclude.size();
+    const std::string line = exclude.substr(at, end - at);
+    at = end + 2;
+    ++number;
+    bool named = false, matched = false;
+    for (const std::string& text : ExclusionTexts(line)) {
+      named |= !text.empty();
+      matched |= !text.empty() && names.count(text) > 0;
+    }
+    if (named && !matched)
+      notes += "zarn_top: note: EXCLUDE.DAT line " + std::to_string(number) + " \"" + EscapedText(line) +
+               "\" matches no user\n";
+  }
+  return notes;
+}
+
 struct Case {
   const char* what;
   testkit::InstallationOptions options;
@@ -154,6 +191,11 @@ TEST_P(ScanEquivalence, BulletinsMatchThePlainScan) {
     return;
   }
   ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // The lines that matched nobody, as the threads marked them.
+  const std::string notes =
+      c.no_exclude_file ? "" : PlainExclusionNotes(dir.Read("EXCLUDE.DAT"), users_path);
+  const std::size_t notes_at = run.err.find("zarn_top: note: ");
+  EXPECT_EQ(notes_at == std::string::npos ? "" : run.err.substr(notes_at), notes);
   ConfigRec config{};
   FillDefaults(config, "TEMPLATES\\");
   ScopedChdir in_installation(dir.path());
@@ -247,12 +289,14 @@ struct Generated {
   TempDir dir;
   std::string users_path;
   std::optional<TextSet> texts;
+  std::string notes;  // those of a run that scans
 
   explicit Generated(const testkit::InstallationOptions& options) {
     testkit::WriteInstallation(dir.path(), options);
     users_path = dir.File("QUORVA/DATA/USERS.DAT");
     const std::vector<std::string> lines = ExclusionTexts(dir.Read("EXCLUDE.DAT"));
     texts.emplace(lines.begin(), lines.end());
+    notes = PlainExclusionNotes(dir.Read("EXCLUDE.DAT"), users_path);
   }
   // The expected .ASC and .ANS of a list, beside the run's own.
   void BuildReference(const Kind& k) {
@@ -340,7 +384,7 @@ TEST(ScanEquivalence, EveryCommandLineGivesThePerListBulletinsAndLines) {
     if (lists.empty()) {  // the usage text follows the unknown switches
       EXPECT_EQ(console.rfind(unknown + "\nUsage: ZARN_TOP.EXE", 0), 0u) << console;
     } else {
-      EXPECT_EQ(console, unknown + ProgressLines(lists, lists.size()));
+      EXPECT_EQ(console, unknown + ProgressLines(lists, lists.size()) + inst.notes);
     }
     for (const Kind& k : kKinds) {
       if (Asked(lists, k)) {

@@ -45,7 +45,7 @@ SetupRun RunSetup(const std::string& what, const std::string& installed, int uid
   return r;
 }
 
-const char kDemo[] = "cmake g++ make libncurses-dev zlib1g-dev console-data nlohmann-json3-dev";
+const char kDemo[] = "cmake g++ make libncurses-dev libunistring-dev zlib1g-dev console-data nlohmann-json3-dev";
 
 TEST(SetupDeps, NothingMissingDoesNothing) {
   SetupRun r = RunSetup("demo", kDemo, 1000, false);
@@ -63,7 +63,7 @@ TEST(SetupDeps, InstallsOnlyWhatIsMissing) {
             "apt-get update -qq\n"
             "apt-get install -y -qq --no-install-recommends libgtest-dev npm\n");
   // Not root: through sudo.
-  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make zlib1g-dev console-data nlohmann-json3-dev",
+  SetupRun user = RunSetup("demo libbenchmark-dev", "cmake g++ make libunistring-dev zlib1g-dev console-data nlohmann-json3-dev",
                            1000, true);
   EXPECT_EQ(user.status, 0) << user.err;
   EXPECT_EQ(user.calls,
@@ -77,7 +77,7 @@ TEST(SetupDeps, NeitherRootNorSudoSaysWhatToInstall) {
   SetupRun r = RunSetup("tests", "cmake g++ make", 1000, false);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.calls, "");
-  EXPECT_NE(r.err.find("apt-get update && apt-get install libncurses-dev zlib1g-dev "
+  EXPECT_NE(r.err.find("apt-get update && apt-get install libncurses-dev libunistring-dev zlib1g-dev "
                        "console-data nlohmann-json3-dev libgtest-dev tmux e2fsprogs util-linux libpng-dev "
                        "chromium python3 nodejs systemd npm"),
             std::string::npos)

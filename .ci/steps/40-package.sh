@@ -2,8 +2,9 @@
 # The Debian package: built with CPack, its contents checked, unpacked into
 # a scratch root, and the unpacked zarn_top run on a copy of the unpacked
 # sample installation; its bulletins must match those of the build tree's
-# binary.  The manual page must render without a warning, and
-# `cmake --install` must lay out the same files.
+# binary.  The manual page must render without a warning, lintian must
+# find no error and no warning, and `cmake --install` must lay out the
+# same files.
 set -euo pipefail
 build=build-pkg
 cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
@@ -41,9 +42,10 @@ done
 # systemd units, the whole sample installation, and nothing of the tests.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$scratch/contents"
 examples=/usr/share/zarn_top/examples/sample-bbs
-expected=(/usr/bin/zarn_top /usr/bin/zarn_preview /usr/bin/zarn_site /usr/share/man/man1/zarn_top.1
-          /usr/share/man/man1/zarn_preview.1 /usr/share/man/man1/zarn_site.1
+expected=(/usr/bin/zarn_top /usr/bin/zarn_preview /usr/bin/zarn_site /usr/share/man/man1/zarn_top.1.gz
+          /usr/share/man/man1/zarn_preview.1.gz /usr/share/man/man1/zarn_site.1.gz
           /usr/lib/systemd/system/zarn-top@.service /usr/lib/systemd/system/zarn-top@.timer
+          /usr/share/doc/zarn-top/copyright /usr/share/doc/zarn-top/changelog.gz
           "$examples/ZARN_TOP.CFG" "$examples/EXCLUDE.DAT"
           "$examples/QUORVA/QUORVA.DAT" "$examples/QUORVA/DATA/USERS.DAT")
 for key in CALL POST UL DL; do
@@ -100,9 +102,15 @@ site_status=0
 [ -s "$scratch/site/index.html" ] || fail "zarn_site made no index.html"
 
 # The manual pages render without a single warning.
-warnings=$(groff -man -ww -z "$root/usr/share/man/man1/zarn_top.1" \
-             "$root/usr/share/man/man1/zarn_preview.1" "$root/usr/share/man/man1/zarn_site.1" 2>&1)
-[ -z "$warnings" ] || fail "groff warnings: $warnings"
+for page in zarn_top zarn_preview zarn_site; do
+  warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warnings in $page.1: $warnings"
+done
+
+# Debian's own checks: not one error or warning (lintian says when it runs
+# as root; that line is no finding).
+lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+  fail "lintian: $lintian_out"
 
 # cmake --install puts the same files under any prefix.
 prefix=$scratch/prefix

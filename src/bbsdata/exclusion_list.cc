@@ -1,33 +1,41 @@
 #include "bbsdata/exclusion_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "base/cp437.h"
 #include "base/dos_text.h"
+#include "base/escaped_text.h"
 #include "base/text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
+#include "platform/run_notes.h"
+#include "platform/unicode_nfc.h"
 
 namespace {
 
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// The line's first 30 bytes lose trailing, then leading spaces, then
-// go to upper case, into out,
-// which has room for 30; the text's length is returned.
-std::size_t MakeExclusionText(std::string_view line, char* out) {
+// The part of the line that its exclusion text is made of: the first 30
+// bytes without the spaces at either end.
+std::string_view TrimmedHead(std::string_view line) {
   std::size_t end = std::min(line.size(), kUserNameMax);
   while (end > 0 && line[end - 1] == ' ') --end;
   std::size_t begin = 0;
   while (begin < end && line[begin] == ' ') ++begin;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = line[i];
-    out[i - begin] = UpCase(c);
-  }
-  return end - begin;
+  return line.substr(begin, end - begin);
+}
+
+// The line's first 30 bytes lose trailing, then leading spaces, then
+// go to upper case, into out, which has room for 30; the text's length is
+// returned.
+std::size_t MakeExclusionText(std::string_view line, char* out) {
+  const std::string_view head = TrimmedHead(line);
+  for (std::size_t i = 0; i < head.size(); ++i) out[i] = UpCase(head[i]);
+  return head.size();
 }
 
 // A UTF-8 character is at most 4 bytes: the line's first 30 characters in
@@ -62,8 +70,17 @@ std::size_t Cp437FormOf(std::string_view line, char* out) {
 // to kLineRoom).  A line ends at CR or at LF, one LF right after the CR
 // belongs to that line end (files written on Linux end their lines with LF
 // alone, DOS files with CR LF), and byte 26 ends the text.
+// The bytes that end a run of ordinary characters: one look-up a byte.
+constexpr std::array<bool, 256> MakeEndsRun() {
+  std::array<bool, 256> ends{};
+  ends[kCr] = ends[kLf] = ends[kEndOfFileMark] = true;
+  return ends;
+}
+constexpr std::array<bool, 256> kEndsRun = MakeEndsRun();
+
+
 template <class EndLine>
-void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
+void SplitLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) {
   using State = ExclusionScan::State;
   auto finish_line = [&] {
     end_line(std::string_view(scan.line));
@@ -81,9 +98,7 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
     // The ordinary characters up to the next line end or byte 26 go in as
     // one run; bytes beyond the room are skipped unread.
     std::size_t end = i;
-    while (end < bytes.size() && bytes[end] != kCr && bytes[end] != kLf &&
-           static_cast<unsigned char>(bytes[end]) != kEndOfFileMark)
-      ++end;
+    while (end < bytes.size() && !kEndsRun[static_cast<unsigned char>(bytes[end])]) ++end;
     if (end > i) {
       scan.state = State::kInLine;
       const std::size_t room = kLineRoom - scan.line.size();
@@ -102,9 +117,119 @@ void ScanLines(ExclusionScan& scan, std::string_view bytes, EndLine&& end_line) 
   }
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;  // a unit that is no character
+
+// One UTF-16 unit into the scan's UTF-8; a surrogate without its pair
+// becomes U+FFFD, which no CP437 name has.
+void TakeUtf16Unit(ExclusionScan& scan, char16_t unit) {
+  const bool is_high = unit >= 0xD800 && unit < 0xDC00;
+  const bool is_low = unit >= 0xDC00 && unit < 0xE000;
+  if (scan.high != 0) {
+    const char16_t high = scan.high;
+    scan.high = 0;
+    if (is_low) {
+      AppendUtf8(scan.decoded, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+      return;
+    }
+    AppendUtf8(scan.decoded, kReplacement);
+  }
+  if (is_high) {
+    scan.high = unit;
+  } else {
+    AppendUtf8(scan.decoded, is_low ? kReplacement : char32_t{unit});
+  }
+}
+
+void DecodeUtf16(ExclusionScan& scan, std::string_view bytes) {
+  const bool little = scan.encoding == ExclusionScan::Encoding::kUtf16Le;
+  auto unit = [little](unsigned char first, unsigned char second) {
+    return static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+  };
+  scan.decoded.clear();
+  std::size_t i = 0;
+  if (scan.odd_byte >= 0 && !bytes.empty()) {
+    TakeUtf16Unit(scan, unit(static_cast<unsigned char>(scan.odd_byte),
+                             static_cast<unsigned char>(bytes[0])));
+    scan.odd_byte = -1;
+    i = 1;
+  }
+  for (; i + 1 < bytes.size(); i += 2)
+    TakeUtf16Unit(scan, unit(static_cast<unsigned char>(bytes[i]),
+                             static_cast<unsigned char>(bytes[i + 1])));
+  if (i < bytes.size()) scan.odd_byte = static_cast<unsigned char>(bytes[i]);
+}
+
+bool IsProperPrefix(std::string_view head, std::string_view mark) {
+  return head.size() < mark.size() && mark.starts_with(head);
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// Splits a buffer of the file into lines in the file's encoding: the
+// first bytes wait until they show whether a byte-order mark starts the
+// file (at_end: no more bytes come).
+template <class EndLine>
+void ScanLines(ExclusionScan& scan, std::string_view bytes, bool at_end, EndLine&& end_line) {
+  using Encoding = ExclusionScan::Encoding;
+  if (scan.encoding == Encoding::kUndecided) {
+    scan.head.append(bytes);
+    const std::string_view head = scan.head;
+    if (!at_end && (IsProperPrefix(head, kUtf8Mark) || IsProperPrefix(head, kUtf16LeMark) ||
+                    IsProperPrefix(head, kUtf16BeMark)))
+      return;
+    std::size_t mark = 0;
+    scan.encoding = Encoding::kBytes;
+    if (head.starts_with(kUtf8Mark)) {
+      mark = kUtf8Mark.size();
+    } else if (head.starts_with(kUtf16LeMark)) {
+      scan.encoding = Encoding::kUtf16Le;
+      mark = kUtf16LeMark.size();
+    } else if (head.starts_with(kUtf16BeMark)) {
+      scan.encoding = Encoding::kUtf16Be;
+      mark = kUtf16BeMark.size();
+    }
+    std::string first;
+    first.swap(scan.head);
+    ScanLines(scan, std::string_view(first).substr(mark), at_end, end_line);
+    return;
+  }
+  if (scan.encoding == Encoding::kBytes) {
+    SplitLines(scan, bytes, end_line);
+    return;
+  }
+  DecodeUtf16(scan, bytes);
+  if (at_end && (scan.odd_byte >= 0 || scan.high != 0)) {
+    AppendUtf8(scan.decoded, kReplacement);
+    scan.odd_byte = -1;
+    scan.high = 0;
+  }
+  SplitLines(scan, scan.decoded, end_line);
+}
+
 // At the physical end: a last line without a line end counts too.
 template <class EndLine>
 void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
+  ScanLines(scan, std::string_view(), true, end_line);
   if (!scan.ended && scan.state == ExclusionScan::State::kInLine) {
     end_line(std::string_view(scan.line));
     scan.line.clear();
@@ -112,14 +237,59 @@ void FinishLines(ExclusionScan& scan, EndLine&& end_line) {
   scan.ended = true;
 }
 
+bool HasHighByte(std::string_view line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// Whether normalising can change the line: it is valid UTF-8 and holds a
+// character from U+0300 on (the combining marks start there; below it
+// every character is its own NFC form).  Most lines are settled here,
+// without the library.
+bool MayNeedComposing(std::string_view line) {
+  bool high = false;
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t cp = 0;
+    if (!NextUtf8(line, i, cp)) return false;
+    high |= cp >= 0x300;
+  }
+  return high;
+}
+
 // The line's exclusion text, then the text of its CP437 form if it has one.
+// The CP437 form is made of the line's NFC form, so a letter typed as a
+// base and a combining mark finds the BBS's one character; a line that
+// cannot be normalised (cut inside a character, or no UTF-8) is taken as
+// it is.
+// add_text answers whether the texts after this one are still wanted.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
   char text[kUserNameMax];
-  add_text(std::string_view(text, MakeExclusionText(line, text)));
+  if (!add_text(std::string_view(text, MakeExclusionText(line, text)))) return;
+  if (!HasHighByte(line)) return;
+  static thread_local std::string composed;
+  std::string_view utf8 = line;
+  if (MayNeedComposing(line) && NormalizeToNfc(line, composed)) utf8 = composed;
   char cp437[kUserNameMax];
-  if (std::size_t n = Cp437FormOf(line, cp437))
+  if (std::size_t n = Cp437FormOf(utf8, cp437))
     add_text(std::string_view(text, MakeExclusionText(std::string_view(cp437, n), text)));
+}
+
+// Reads the open file to its end or its byte 26, each line to on_line;
+// false when a read fails (code in code).
+template <class OnLine>
+bool ReadLines(DosFile& file, OnLine&& on_line, int& code) {
+  ExclusionScan scan;
+  char buffer[1024];
+  while (!scan.ended) {
+    std::size_t got = 0;
+    if ((code = ReadFile(file, buffer, sizeof buffer, got))) return false;
+    if (got == 0) break;
+    ScanLines(scan, std::string_view(buffer, got), false, on_line);
+  }
+  FinishLines(scan, on_line);
+  return true;
 }
 
 void LoadExclusionFile(ExclusionList& list) {
@@ -143,33 +313,33 @@ void LoadExclusionFile(ExclusionList& list) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
       if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
+      return true;
     });
   };
-  ExclusionScan scan;
-  char buffer[1024];
-  while (!scan.ended) {
-    std::size_t got = 0;
-    if (int code = ReadFile(file, buffer, sizeof buffer, got))
-      RunError(code, FileStep::kExcludeRead);
-    if (got == 0) break;
-    ScanLines(scan, std::string_view(buffer, got), add);
-  }
-  FinishLines(scan, add);
+  int code = 0;
+  if (!ReadLines(file, add, code)) RunError(code, FileStep::kExcludeRead);
   if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
 }
+
 
 }  // namespace
 
 void ScanExclusionBytes(ExclusionScan& scan, std::string_view bytes,
                         std::vector<std::string>& texts) {
-  ScanLines(scan, bytes, [&texts](std::string_view line) {
-    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
+  ScanLines(scan, bytes, false, [&texts](std::string_view line) {
+    EachExclusionText(line, [&texts](std::string_view text) {
+      texts.emplace_back(text);
+      return true;
+    });
   });
 }
 
 void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts) {
   FinishLines(scan, [&texts](std::string_view line) {
-    EachExclusionText(line, [&texts](std::string_view text) { texts.emplace_back(text); });
+    EachExclusionText(line, [&texts](std::string_view text) {
+      texts.emplace_back(text);
+      return true;
+    });
   });
 }
 
@@ -202,6 +372,44 @@ bool IsExcluded(ExclusionList& list, const UserRec& user) {
   // The names are looked up where the record holds them, with no copy;
   // the 32 bytes a look-up reads lie inside the record.
   static_assert(kUserAltNameOffset + sizeof(ExclusionKey) <= kUserRecSize);
-  return ExclusionTableHasName(list.texts, user.bytes + kUserNameOffset) ||
-         ExclusionTableHasName(list.texts, user.bytes + kUserAltNameOffset);
+  // Both names are asked, so each line that names the user counts as
+  // matched.
+  const bool by_name = ExclusionTableMatchName(list.texts, user.bytes + kUserNameOffset);
+  const bool by_alt_name = ExclusionTableMatchName(list.texts, user.bytes + kUserAltNameOffset);
+  return by_name || by_alt_name;
+}
+
+void NoteUnmatchedExclusions(const ExclusionList& list) {
+  if (!list.loaded) return;
+  // The texts that matched nobody, usually few: each line is looked up
+  // among them only.  A line whose text is not among them matched someone,
+  // or was not in the file that the list was made of.
+  ExclusionTable unmatched;
+  ExclusionTableUnmatched(list.texts, unmatched);
+  if (unmatched.empty()) return;
+  DosFile file;
+  if (OpenTextFile(kExcludeFileName, file)) return;
+  std::uint64_t number = 0;
+  auto on_line = [&](std::string_view line) {
+    ++number;
+    // Most lines matched someone: the unmatched table's filter turns them
+    // away on the line's bytes, before any text is made.
+    const std::string_view head = TrimmedHead(line);
+    if (head.empty() || !ExclusionTableMayHoldText(unmatched, head)) return;
+    bool named = false, unmatched_only = true;
+    // The CP437 form is made only for a line whose own text matched nobody.
+    EachExclusionText(line, [&](std::string_view text) {
+      if (text.empty()) return true;
+      named = true;
+      bool ignored = false;
+      unmatched_only &= ExclusionTableFindText(unmatched, text, ignored);
+      return unmatched_only;
+    });
+    if (!named || !unmatched_only) return;
+    AddRunNote(std::string(kExcludeFileName) + " line " + std::to_string(number) + " \"" +
+               EscapedText(line) + "\" matches no user");
+  };
+  int code = 0;
+  ReadLines(file, on_line, code);
+  CloseFile(file);
 }

@@ -2,6 +2,8 @@
 // name per line, in the current directory.  It is read once a run, on
 // the first question, and every user is then looked up in memory; the
 // answers are the ones a fresh reading of the file for each user gives.
+// After the scan it is read once more for the words of the lines that
+// matched nobody, if any.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +21,23 @@ inline constexpr char kExcludeFileName[] = "EXCLUDE.DAT";
 // next.  A line ends at CR or LF, one LF right after the CR belongs to that
 // line end (CR LF from DOS, LF alone from Linux editors), and byte 26 ends
 // the text.
+//
+// The file's first bytes say how it is encoded, as editors write it: a
+// UTF-8 byte-order mark is dropped, and after a UTF-16 one (little or big
+// endian, Windows Notepad's "Unicode") the file is read as UTF-16 and its
+// lines split and matched in their UTF-8 form.  Any other file is read as
+// bytes.
 struct ExclusionScan {
   enum class State : std::uint8_t { kLineStart, kInLine, kAfterCr };
+  enum class Encoding : std::uint8_t { kUndecided, kBytes, kUtf16Le, kUtf16Be };
   State state = State::kLineStart;
+  Encoding encoding = Encoding::kUndecided;
   std::string line;   // the line's first bytes, room for 30 UTF-8 characters
   bool ended = false; // byte 26 met: nothing more is read
+  std::string head;      // the first bytes, while the encoding is undecided
+  int odd_byte = -1;     // UTF-16: the first byte of a unit cut by a buffer
+  char16_t high = 0;     // UTF-16: a high surrogate waiting for its pair
+  std::string decoded;   // UTF-16: a buffer's units in UTF-8
 };
 
 // Adds the exclusion text of every line completed by bytes.
@@ -36,7 +50,8 @@ void FinishExclusionScan(ExclusionScan& scan, std::vector<std::string>& texts);
 // to 30 characters, then trailing and leading spaces removed, then a to z
 // made upper case.  A line that is valid UTF-8 and holds characters above
 // 127 gives a second text right after its own: the same made of its CP437
-// form ("bj\xC3\xB6rn" also gives "BJ\x94RN").
+// form ("bj\xC3\xB6rn" also gives "BJ\x94RN"), made after the line is
+// normalised to NFC (o and U+0308 give the same).
 std::vector<std::string> ExclusionTexts(std::string_view content);
 
 struct ExclusionList {
@@ -58,4 +73,15 @@ void MarkExclusionCandidates(const ExclusionList& list, std::span<const UserRec>
 // True when a line's exclusion text equals UpStr of the user's UserName or
 // UserAltName, each taken whole.  The first call reads EXCLUDE.DAT; when it
 // is not there nobody is excluded.  Any other failure is fatal.
+// The line's text that matched is marked (scan threads may ask side by
+// side).
 bool IsExcluded(ExclusionList& list, const UserRec& user);
+
+// After a whole scan: a run note for every line of EXCLUDE.DAT whose texts
+// matched no user, with its number and its text ("EXCLUDE.DAT line 3
+// \"bjorn anderson\" matches no user"); a line whose text is empty is not
+// named.  The file is read again for the lines' own words; when that
+// fails, or a line is not one the list was made of (the file was changed
+// meanwhile), no note is made for it.  Nothing when the list was never
+// read (no record was asked about) or every text matched.
+void NoteUnmatchedExclusions(const ExclusionList& list);

@@ -85,6 +85,44 @@ TEST(ExclusionTexts, LineEndSplitAcrossBuffers) {
   EXPECT_EQ(texts, (Texts{"FIRST", "SECOND 01234567890123456789012"}));
 }
 
+// The texts of content fed one byte at a time, so every mark, unit and
+// surrogate pair is cut by a buffer's end.
+Texts TextsByteByByte(std::string_view content) {
+  ExclusionScan scan;
+  Texts texts;
+  for (char c : content) ScanExclusionBytes(scan, std::string_view(&c, 1), texts);
+  FinishExclusionScan(scan, texts);
+  return texts;
+}
+
+TEST(ExclusionTexts, ByteOrderMarksAndComposedForm) {
+  // \x94 is o-umlaut in CP437; U+1F600 (a surrogate pair) has no CP437
+  // form, nor has a surrogate without its pair (U+FFFD in its place).
+  const struct {
+    const char* what;
+    std::string content;
+    Texts texts;
+  } cases[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF" "bj\xC3\xB6rn\r\nx", {"BJ\xC3\xB6RN", "BJ\x94RN", "X"}},
+      {"mark only", "\xEF\xBB\xBF", {}},
+      {"a mark cut short is text", "\xEF\xBB" "a", {"\xEF\xBB" "A"}},
+      {"a mark later is text", "a\n\xEF\xBB\xBF" "b", {"A", "\xEF\xBB\xBF" "B"}},
+      {"UTF-16 LE", std::string("\xFF\xFE" "b\0j\0\xF6\0r\0n\0\r\0\n\0x\0", 18),
+       {"BJ\xC3\xB6RN", "BJ\x94RN", "X"}},
+      {"UTF-16 BE, byte 26 ends it", std::string("\xFE\xFF\0a\0\x1a\0b", 8), {"A"}},
+      {"UTF-16 pair and lone halves",
+       std::string("\xFF\xFE" "\x3D\xD8\x00\xDE" "a\0" "\n\0" "\x00\xDE" "b\0" "\n\0" "\x3D\xD8", 18),
+       {"\xF0\x9F\x98\x80" "A", "\xEF\xBF\xBD" "B", "\xEF\xBF\xBD"}},
+      {"UTF-16 odd last byte", std::string("\xFF\xFE" "a\0b", 5), {"A\xEF\xBF\xBD"}},
+      {"combining mark", "bjo\xCC\x88rn", {"BJO\xCC\x88RN", "BJ\x94RN"}},
+      {"Latin-1 stays bytes", "bj\xF6rn", {"BJ\xF6RN"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExclusionTexts(c.content), c.texts) << c.what;
+    EXPECT_EQ(TextsByteByByte(c.content), c.texts) << c.what;
+  }
+}
+
 TEST(IsExcluded, MatchesNameOrAltName) {
   struct Case {
     std::string content;

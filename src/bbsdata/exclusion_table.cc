@@ -1,6 +1,7 @@
 #include "bbsdata/exclusion_table.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -118,12 +119,19 @@ std::size_t NextSlot(const ExclusionTable& t, std::size_t i) {
   return (i + 1) & (t.slots.size() - 1);
 }
 
-bool SlotsHold(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h) {
+constexpr std::size_t kNoSlot = ~std::size_t{0};
+
+// The slot that holds the key's text, or kNoSlot.
+std::size_t SlotOf(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h) {
   for (std::size_t i = FirstSlot(t, h);; i = NextSlot(t, i)) {
     const std::uint32_t at = t.slots[i];
-    if (at == kFreeSlot) return false;
-    if (SameText(t, at, key)) return true;
+    if (at == kFreeSlot) return kNoSlot;
+    if (SameText(t, at, key)) return i;
   }
+}
+
+bool SlotsHold(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h) {
+  return SlotOf(t, key, h) != kNoSlot;
 }
 
 void MarkInFilter(ExclusionTable& t, const ExclusionKey& key) {
@@ -152,6 +160,7 @@ void Grow(ExclusionTable& t) {
   std::vector<std::uint64_t>().swap(t.filter);
   const std::size_t slots = old.empty() ? 64 : old.size() * 2;
   t.slots.assign(slots, kFreeSlot);
+  t.matched.assign(slots, 0);  // nothing is matched while the table grows
   t.filter.assign(slots / 2, 0);
   t.filter_shift = 64 - std::countr_zero(t.filter.size());
   for (std::uint32_t at : old)
@@ -180,16 +189,65 @@ bool ExclusionTable::insert(std::string_view text) {
   return true;
 }
 
-bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name) {
+namespace {
+
+// The slot of the text that UpStr of the stored name equals, or kNoSlot.
+std::size_t NameSlot(const ExclusionTable& table, const std::uint8_t* name) {
   const std::size_t len = name[0];
-  if (len > kTextMax || table.count == 0) return false;
-  if (!FilterHas(table, FilterHash(name, len))) return false;
+  if (len > kTextMax || table.count == 0) return kNoSlot;
+  if (!FilterHas(table, FilterHash(name, len))) return kNoSlot;
   // Let through by the filter (seldom): the whole key decides.
   const ExclusionKey& mask = kKeyMasks[len];
   ExclusionKey key;
   std::memcpy(key.words, name, kKeyBytes);
   for (int i = 0; i < 4; ++i) key.words[i] = UpperWord(key.words[i] & mask.words[i]);
-  return SlotsHold(table, key, KeyHash(key));
+  return SlotOf(table, key, KeyHash(key));
+}
+
+}  // namespace
+
+bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name) {
+  return NameSlot(table, name) != kNoSlot;
+}
+
+bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
+  const std::size_t slot = NameSlot(table, name);
+  if (slot == kNoSlot) return false;
+  std::atomic_ref<std::uint8_t> mark(table.matched[slot]);
+  if (mark.load(std::memory_order_relaxed) == 0) mark.store(1, std::memory_order_relaxed);
+  return true;
+}
+
+void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched) {
+  for (std::size_t i = 0; i < table.slots.size(); ++i) {
+    const std::uint32_t at = table.slots[i];
+    if (at == kFreeSlot || table.matched[i] != 0) continue;
+    const char* text = reinterpret_cast<const char*>(table.texts.data() + at);
+    unmatched.insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
+  }
+}
+
+bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text) {
+  if (text.size() > kTextMax || table.count == 0) return false;
+  unsigned char bytes[kKeyBytes] = {};
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes + 1, text.data(), text.size());
+  return FilterHas(table, FilterHash(bytes, text.size()));
+}
+
+bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched) {
+  matched = false;
+  if (text.size() > kTextMax || table.count == 0) return false;
+  unsigned char bytes[kKeyBytes] = {};
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes + 1, text.data(), text.size());
+  // Most texts asked about are not held: the filter turns them away.
+  if (!FilterHas(table, FilterHash(bytes, text.size()))) return false;
+  const ExclusionKey key = std::bit_cast<ExclusionKey>(bytes);
+  const std::size_t slot = SlotOf(table, key, KeyHash(key));
+  if (slot == kNoSlot) return false;
+  matched = table.matched[slot] != 0;
+  return true;
 }
 
 void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first,

@@ -25,6 +25,10 @@ struct ExclusionTable {
   std::vector<std::uint8_t> texts;     // the distinct texts, packed
   std::vector<std::uint32_t> slots;    // offsets into texts; a power of two
   std::vector<std::uint64_t> filter;   // a word per two slots
+  // A byte per slot, set once a user's name has matched the slot's text
+  // (ExclusionTableMatchName, on any scan thread), so the run can tell
+  // which lines excluded nobody.
+  std::vector<std::uint8_t> matched;
   int filter_shift = 64;               // 64 - log2 of the filter's words
   std::size_t count = 0;
 
@@ -52,3 +56,23 @@ void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first
 // name (a user record's UserName and UserAltName are).  A length above 30
 // never matches.
 bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name);
+
+// The same, and on a match the text is marked as matched.  Threads may
+// call it side by side on one table: the mark is an atomic store, made
+// only when the text was not marked yet, so a name excluded on every
+// buffer does not make the threads write one cache line in turn.
+bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name);
+
+// Puts every text of table that no name has matched into unmatched (an
+// empty table): a small table when most texts matched, so the lines of
+// EXCLUDE.DAT are then checked against it in cache.
+void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched);
+
+// False when the table surely holds no text that UpStr of text (at most
+// 30 characters) equals; true when ExclusionTableFindText must decide.
+// One filter look-up, no upper-casing.
+bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text);
+
+// Whether the table holds the exclusion text (already cut, trimmed and
+// upper-cased) and, in matched, whether a user's name has matched it.
+bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched);

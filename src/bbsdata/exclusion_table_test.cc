@@ -61,6 +61,39 @@ TEST(ExclusionTable, NamesMatchTheirUpperCaseWhole) {
   EXPECT_FALSE(Has(t, "abcdefghijabcdefghijabcdefghij", 31));
 }
 
+TEST(ExclusionTable, MatchMarksTheTextFoundAndOnlyThat) {
+  // Marks survive the table's growth only from its last size on, so the
+  // texts go in first, as EXCLUDE.DAT's loading does; 200 make it grow.
+  ExclusionTable t;
+  for (int i = 0; i < 200; ++i) t.insert("NAME " + std::to_string(i));
+  StoredName some("name 17"), other("Name 150"), nobody("name 200");
+  EXPECT_TRUE(ExclusionTableMatchName(t, some.bytes));
+  EXPECT_TRUE(ExclusionTableMatchName(t, other.bytes));
+  EXPECT_TRUE(ExclusionTableMatchName(t, other.bytes));  // again: still one mark
+  EXPECT_FALSE(ExclusionTableMatchName(t, nobody.bytes));
+  std::size_t marked = 0;
+  for (int i = 0; i < 200; ++i) {
+    bool matched = true;
+    EXPECT_TRUE(ExclusionTableFindText(t, "NAME " + std::to_string(i), matched)) << i;
+    marked += matched;
+    EXPECT_EQ(matched, i == 17 || i == 150) << i;
+  }
+  EXPECT_EQ(marked, 2u);
+  bool matched = true;
+  EXPECT_FALSE(ExclusionTableFindText(t, "NAME 200", matched));
+  EXPECT_FALSE(matched);
+  EXPECT_FALSE(ExclusionTableFindText(t, "name 17", matched));  // texts are upper case
+  // The texts no name matched, in a table of their own.
+  ExclusionTable unmatched;
+  ExclusionTableUnmatched(t, unmatched);
+  EXPECT_EQ(unmatched.size(), 198u);
+  EXPECT_TRUE(ExclusionTableFindText(unmatched, "NAME 0", matched));
+  EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "name 0"));  // any case
+  EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "Name 199"));
+  EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 17", matched));
+  EXPECT_FALSE(ExclusionTableFindText(unmatched, "NAME 150", matched));
+}
+
 TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {
   // Random texts of every length, with bytes of every kind, grown through
   // several sizes of the table; every name whose UpStr is held passes the

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <string>
 
+#include "base/escaped_text.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/run_error.h"
+#include "platform/run_notes.h"
 #include "toplists/template_codes.h"
 #include "toplists/template_source.h"
 
@@ -74,18 +76,28 @@ void BuildFile(std::string_view out_base, std::string_view key,
   if (int code = CreateOutput(output_name, writer.out))
     RunError(code, FileStep::kBulletinCreate);
 
-  CopyTemplate(TemplateName(config, key, "_HDR", ext), false, config, table, writer);
-  bool middle_present =
-      CopyTemplate(TemplateName(config, key, "_MID", ext), true, config, table, writer);
-  CopyTemplate(TemplateName(config, key, "_FTR", ext), false, config, table, writer);
+  const std::string header = TemplateName(config, key, "_HDR", ext);
+  const std::string middle = TemplateName(config, key, "_MID", ext);
+  const std::string footer = TemplateName(config, key, "_FTR", ext);
+  const bool header_present = CopyTemplate(header, false, config, table, writer);
+  const bool middle_present = CopyTemplate(middle, true, config, table, writer);
+  const bool footer_present = CopyTemplate(footer, false, config, table, writer);
 
   if (middle_present) {
     Flush(writer);
     if (int code = CommitOutput(writer.out)) RunError(code, FileStep::kBulletinCommit);
+    // Orderly, but a sysop who moved a template would not know.
+    if (!header_present) AddRunNoteOnce(EscapedText(output_name) + " built without its header: " +
+                                    EscapedText(header) + " is missing");
+    if (!footer_present) AddRunNoteOnce(EscapedText(output_name) + " built without its footer: " +
+                                    EscapedText(footer) + " is missing");
     return;
   }
   // No middle template, no bulletin: also none left from an earlier run.
   AbandonOutput(writer.out);
   int code = DeleteFile(output_name);
   if (code != 0 && code != kDosFileNotFound) RunError(code, FileStep::kBulletinDelete);
+  // The web page made of it would stay at the last one for ever.
+  AddRunNoteOnce(EscapedText(output_name) + " removed: its middle template " + EscapedText(middle) +
+             " is missing");
 }

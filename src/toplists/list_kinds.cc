@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/run_notes.h"
 #include "toplists/bulletin_file.h"
 #include "toplists/user_scan.h"
 
@@ -69,4 +70,6 @@ void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
     if (i > 0) WriteProgressLine(lists[i], config);
     WriteBulletins(lists[i], config, TableOf(tables, lists[i]));
   }
+  // The notes of the scan and the bulletins, after the last console line.
+  WriteRunNotes();
 }

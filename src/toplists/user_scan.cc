@@ -359,4 +359,7 @@ void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables) {
   TakePendingBreak();
   CloseUserFile(users);
   tables = run.tables;
+  // Only a scan that went through to the end can tell which lines of
+  // EXCLUDE.DAT matched nobody.
+  NoteUnmatchedExclusions(exclusions);
 }
