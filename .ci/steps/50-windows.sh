@@ -33,7 +33,7 @@ exe=$(echo "$root/$build"/zip/zarn-top-*/ZARN_TOP.EXE)
 [ -f "$(dirname "$exe")/examples/sample-bbs/ZARN_TOP.CFG" ] || { echo "no sample BBS in the ZIP"; exit 1; }
 preview=$(dirname "$exe")/zarn_preview.exe
 [ -f "$preview" ] || { echo "no zarn_preview.exe in the ZIP"; exit 1; }
-for doc in WINDOWS.TXT NIGHTLY.BAT ZARN_TOP.TXT; do
+for doc in WINDOWS.TXT NIGHTLY.BAT ZARN_TOP.TXT LICENCE.TXT GPL-2.TXT; do
   f="$(dirname "$exe")/$doc"
   [ -s "$f" ] || { echo "no $doc in the ZIP"; exit 1; }
   if grep -qv $'\r$' "$f"; then echo "$doc: a line that does not end in CR LF"; exit 1; fi

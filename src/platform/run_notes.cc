@@ -26,7 +26,7 @@ void WriteRunNotes() {
   for (const std::string& note : g_notes) {
     out += "zarn_top: note: ";
     out += note;
-    out += '\n';
+    out += kStandardErrorLineEnd;  // CR LF on Windows, as every line there
     if (out.size() >= 64 * 1024) {
       WriteStandardError(out.data(), out.size());
       out.clear();
