@@ -40,6 +40,17 @@ TEST(PreviewInputs, RefusedInputsAreNamedAndNothingIsPublished) {
        "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): symbolic link $/TEXT/TOPX.ANS belongs to "
        "nobody (uid 65534); links are followed only when they belong to root or to the user "
        "running zarn_preview (error 5)"},
+      {"a hard link to a root-only file in another user's folder",
+       [](const TempDir& d) {
+         if (!RunningAsRoot()) return false;
+         d.Write("secret/CALL_HDR.ASC", "root:only:secret\n");
+         ::chmod(d.File("secret/CALL_HDR.ASC").c_str(), 0600);
+         return ::chown(d.File("TEXT").c_str(), kNobody, kNobody) == 0 &&
+                ::link(d.File("secret/CALL_HDR.ASC").c_str(), d.File("TEXT/TOPX.ANS").c_str()) == 0;
+       },
+       "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): $/TEXT/TOPX.ANS has 2 hard links and belongs to "
+       "root (uid 0), not to the owner of its folder, nobody (uid 65534); a file of several hard "
+       "links is read or replaced only when it belongs to the owner of its folder (error 5)"},
       {"a FIFO without a writer",
        [](const TempDir& d) { return ::mkfifo(d.File("TEXT/TOPX.ANS").c_str(), 0644) == 0; },
        "cannot open TEXT/TOPX.ANS ($/TEXT/TOPX.ANS): access denied (error 5)"},
