@@ -22,7 +22,7 @@
 #include <string>
 
 #include "base/cp437.h"
-#include "base/pc_colours.h"
+#include "base/sgr.h"
 #include "console/key_decoder.h"
 #include "platform/ctrl_break.h"
 #include "platform/exit_hooks.h"
@@ -151,23 +151,6 @@ int WaitForInput(int fd, int timeout_ms) {
   return result;
 }
 
-std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
-  int fg = attr & 0x0F;
-  int bg = (attr >> 4) & 0x07;
-  std::string sgr = "\x1b[0;";
-  if (fg < 8) {
-    sgr += std::to_string(30 + kAnsiOfPc[fg]);
-  } else if (bright_as_bold) {
-    sgr += "1;" + std::to_string(30 + kAnsiOfPc[fg - 8]);
-  } else {
-    sgr += std::to_string(90 + kAnsiOfPc[fg - 8]);
-  }
-  sgr += ";" + std::to_string(40 + kAnsiOfPc[bg]);
-  if (attr & 0x80) sgr += ";5";
-  sgr += "m";
-  return sgr;
-}
-
 std::string Csi(int n, char final) {
   return "\x1b[" + std::to_string(n) + final;
 }
@@ -178,7 +161,9 @@ class TerminalDevice : public ConsoleDevice {
       : fd_(fd), owns_fd_(owns_fd), is_terminal_(is_terminal) {
     const char* term = std::getenv("TERM");
     // The Linux console shows bright colours for bold, not for 90-97.
-    bright_as_bold_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+      sgr_form_.bright = BrightForeground::kBold;
+    }
     decoder_.terminal_keys = TerminalKeySequences(term);
   }
 
@@ -345,7 +330,7 @@ class TerminalDevice : public ConsoleDevice {
 
   void SetAttr(std::uint8_t attr) {
     if (attr_ == attr) return;
-    out_ += Sgr(attr, bright_as_bold_);
+    AppendSgr(out_, attr, sgr_form_);
     attr_ = attr;
     g_colours_used = 1;
   }
@@ -396,7 +381,7 @@ class TerminalDevice : public ConsoleDevice {
   int fd_;
   bool owns_fd_;
   bool is_terminal_;  // false for a file or pipe: no modes to change
-  bool bright_as_bold_ = false;
+  SgrForm sgr_form_;
   std::string out_;
   int tcol_ = 1;
   int trow_ = kScreenRows;
