@@ -97,33 +97,58 @@ bool Cp437FromGlyph(char32_t code_point, std::uint8_t& byte) {
   return false;
 }
 
-bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point) {
+Utf8Status DecodeUtf8(std::string_view bytes, char32_t& code_point, std::size_t& length) {
+  length = 0;
+  if (bytes.empty()) return Utf8Status::kIncomplete;
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  const unsigned char lead = byte(i);
-  std::size_t extra = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
+  const unsigned char lead = byte(0);
   if (lead < 0x80) {
     code_point = lead;
-    ++i;
-    return true;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return false;
+    length = 1;
+    return Utf8Status::kComplete;
   }
-  if (i + extra >= bytes.size()) return false;
+  // The continuation bytes are 80 to BF; the second byte's range is
+  // narrower after E0, ED, F0 and F4, which keeps out the overlong forms,
+  // the surrogates and what lies past U+10FFFF (Unicode's table 3-7).
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    length = 1;
+    return Utf8Status::kInvalid;
+  }
   for (std::size_t k = 1; k <= extra; ++k) {
-    const unsigned char next = byte(i + k);
-    if ((next & 0xC0) != 0x80) return false;
+    if (k >= bytes.size()) {
+      length = k;
+      return Utf8Status::kIncomplete;
+    }
+    const unsigned char next = byte(k);
+    if (next < low || next > high) {
+      length = k;
+      return Utf8Status::kInvalid;
+    }
+    low = 0x80, high = 0xBF;
     cp = (cp << 6) | (next & 0x3F);
   }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   code_point = cp;
-  i += extra + 1;
+  length = extra + 1;
+  return Utf8Status::kComplete;
+}
+
+bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point) {
+  std::size_t length = 0;
+  if (DecodeUtf8(bytes.substr(i), code_point, length) != Utf8Status::kComplete) return false;
+  i += length;
   return true;
 }

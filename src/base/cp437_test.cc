@@ -55,4 +55,56 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndMapsBack) {
   EXPECT_FALSE(Cp437FromGlyph(0x20AC, byte));  // the euro sign has no byte
 }
 
+// The three answers at each kind of boundary of table 3-7, with the
+// length that the caller skips or reads on from.
+TEST(Utf8, CompleteIncompleteOrInvalid) {
+  constexpr auto kComplete = Utf8Status::kComplete;
+  constexpr auto kIncomplete = Utf8Status::kIncomplete;
+  constexpr auto kInvalid = Utf8Status::kInvalid;
+  struct Case {
+    std::string bytes;
+    Utf8Status status;
+    std::size_t length;
+    char32_t code_point;  // when complete
+  } cases[] = {
+      {"A!", kComplete, 1, U'A'},
+      {"\xC3\xA9x", kComplete, 2, 0xE9},
+      {"\xE2\x96\x91", kComplete, 3, 0x2591},
+      {"\xF0\x9F\x98\x80", kComplete, 4, 0x1F600},
+      {"\xF4\x8F\xBF\xBF", kComplete, 4, 0x10FFFF},
+      {"\xED\x9F\xBF", kComplete, 3, 0xD7FF},
+      {"", kIncomplete, 0, 0},
+      {"\xC3", kIncomplete, 1, 0},
+      {"\xE2\x96", kIncomplete, 2, 0},
+      {"\xF0\x9F\x98", kIncomplete, 3, 0},
+      {"\x80", kInvalid, 1, 0},          // a stray continuation byte
+      {"\xC0\xA0", kInvalid, 1, 0},      // overlong, two bytes
+      {"\xE0\x83\x87", kInvalid, 1, 0},  // overlong, three bytes
+      {"\xF0\x82\x94\x80", kInvalid, 1, 0},
+      {"\xED\xA0\x80", kInvalid, 1, 0},  // a surrogate
+      {"\xF4\x90\x80\x80", kInvalid, 1, 0},  // past U+10FFFF
+      {"\xF5\x80", kInvalid, 1, 0},
+      {"\xC3q", kInvalid, 1, 0},          // q begins the next character
+      {"\xE2\x96q", kInvalid, 2, 0},
+      {"\xF0\x9F\x98\xC3", kInvalid, 3, 0},
+  };
+  for (const Case& c : cases) {
+    char32_t code_point = 0;
+    std::size_t length = 99;
+    EXPECT_EQ(DecodeUtf8(c.bytes, code_point, length), c.status) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(length, c.length) << testing::PrintToString(c.bytes);
+    if (c.status == kComplete) {
+      EXPECT_EQ(code_point, c.code_point) << testing::PrintToString(c.bytes);
+    }
+  }
+  // NextUtf8 moves on only past a complete character.
+  std::string text = "\xC3\xA9\xC3";
+  std::size_t i = 0;
+  char32_t code_point = 0;
+  EXPECT_TRUE(NextUtf8(text, i, code_point));
+  EXPECT_EQ(i, 2u);
+  EXPECT_FALSE(NextUtf8(text, i, code_point));
+  EXPECT_EQ(i, 2u);
+}
+
 }  // namespace

@@ -193,36 +193,26 @@ DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
 }
 
 // A UTF-8 character from the terminal, as its code page 437 byte.  Empty
-// codes when it has none or the bytes are not UTF-8.
-DecodedKey DecodeUtf8(KeyDecoder& decoder, const NextByte& next, int lead) {
-  int count = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 2;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 3;
-    cp = lead & 0x07;
-  } else {
-    return DecodedKey{};
-  }
+// codes when it has none or the bytes are not UTF-8; bytes after the
+// broken part (a lead byte without its tail and then a key) go back to be
+// read as keys.
+DecodedKey DecodeCharacter(KeyDecoder& decoder, const NextByte& next, int lead) {
   std::string read(1, static_cast<char>(lead));
-  for (int i = 0; i < count; ++i) {
+  char32_t cp = 0;
+  std::size_t length = 0;
+  Utf8Status status;
+  while ((status = DecodeUtf8(read, cp, length)) == Utf8Status::kIncomplete) {
     int byte = Get(decoder, next, decoder.sequence_wait_ms);
     if (Stopped(byte)) return Cut(decoder, read, byte);
     if (byte < 0) return DecodedKey{};
-    if ((byte & 0xC0) != 0x80) {
-      PutBack(decoder, std::string(1, static_cast<char>(byte)));
-      return DecodedKey{};
-    }
-    cp = (cp << 6) | (byte & 0x3F);
     read += static_cast<char>(byte);
   }
+  if (status == Utf8Status::kInvalid) {
+    PutBack(decoder, std::string_view(read).substr(length));
+    return DecodedKey{};
+  }
   std::uint8_t code = 0;
-  if (cp < 0x80 || !Cp437FromGlyph(cp, code)) return DecodedKey{};
+  if (!Cp437FromGlyph(cp, code)) return DecodedKey{};
   return DecodedKey{std::string(1, static_cast<char>(code)), 0};
 }
 
@@ -243,7 +233,7 @@ DecodedKey DecodeKey(KeyDecoder& decoder, const NextByte& next) {
     } else if (byte < 128) {
       key.codes = std::string(1, static_cast<char>(byte));
     } else {
-      key = DecodeUtf8(decoder, next, byte);
+      key = DecodeCharacter(decoder, next, byte);
     }
     if (!key.codes.empty() || key.stop != 0) return key;
   }

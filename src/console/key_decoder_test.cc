@@ -179,6 +179,8 @@ TEST(KeyDecoder, Utf8ToCodePage437) {
       {{"\xC3q"}, "q"},                 // a lead byte without its tail
       {{"\xC3", "\xA9"}, ""},           // ... or with its tail too late
       {{"\xC0\xA0w"}, "w"},             // overlong forms are not UTF-8
+      {{"\xE0\x83\x87x"}, "x"},         // nor is a 3-byte form of \u00C7
+      {{"\xE2\x96\xC3\xA9"}, "\x82"},    // a broken tail: the next lead starts afresh
   });
 }
 

@@ -22,25 +22,35 @@
 #include <string>
 
 #include "base/cp437.h"
-#include "base/pc_colours.h"
+#include "base/sgr.h"
 #include "console/key_decoder.h"
 #include "platform/ctrl_break.h"
 #include "platform/exit_hooks.h"
 
 namespace {
 
-// What the exit hook needs, kept where a signal handler can reach it.
-int g_fd = -1;
-struct termios g_saved_modes;
-volatile sig_atomic_t g_modes_changed = 0;
-volatile sig_atomic_t g_colours_used = 0;
-volatile sig_atomic_t g_autowrap_off = 0;
-struct termios g_key_modes;
-volatile sig_atomic_t g_key_mode_on = 0;
-// Set when the terminal may no longer show the model: resumed after a
-// stop, or resized.
-volatile sig_atomic_t g_repaint = 0;
-bool g_hook_added = false;
+// Key mode of the current terminal: after a stop it comes back only when it
+// was on.  Refused: the terminal would not take it, and it is not asked for
+// again.
+enum : sig_atomic_t { kKeyModeNotSet = 0, kKeyModeOn, kKeyModeRefused };
+
+// What the exit hook and the signal handlers need to put the terminal back,
+// for one terminal at a time.  Plain fixed storage, so that a handler can
+// read it; the flags a handler reads or writes are volatile sig_atomic_t.
+struct TerminalRestore {
+  int fd = -1;
+  struct termios shell_modes;  // as the run found them
+  struct termios key_modes;
+  volatile sig_atomic_t modes_changed = 0;
+  volatile sig_atomic_t colours_used = 0;
+  volatile sig_atomic_t autowrap_off = 0;
+  volatile sig_atomic_t key_mode = kKeyModeNotSet;
+  // Set when the terminal may no longer show the model: resumed after a
+  // stop, or resized.
+  volatile sig_atomic_t repaint = 0;
+};
+
+TerminalRestore g_terminal;
 
 void WriteRaw(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -52,22 +62,25 @@ void WriteRaw(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-// Colours and line wrap back to the terminal's defaults and the saved
-// modes in force, as the shell wants them.  Async-signal-safe.
+// Colours and line wrap back to the terminal's defaults and the shell's
+// modes in force.  Async-signal-safe.
 void ShellModes() {
-  if (g_fd < 0) return;
-  if (g_colours_used) WriteRaw(g_fd, "\x1b[0m", 4);
-  if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7h", 5);
-  if (g_modes_changed) tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+  const TerminalRestore& t = g_terminal;
+  if (t.fd < 0) return;
+  if (t.colours_used) WriteRaw(t.fd, "\x1b[0m", 4);
+  if (t.autowrap_off) WriteRaw(t.fd, "\x1b[?7h", 5);
+  if (t.modes_changed) tcsetattr(t.fd, TCSANOW, &t.shell_modes);
 }
 
-// The exit hook; later calls do nothing.
+// The exit hook: the terminal as the shell had it, and nothing left to put
+// back, so later calls do nothing.  Also the start of each new terminal.
 void RestoreTerminal() {
   ShellModes();
-  g_colours_used = 0;
-  g_autowrap_off = 0;
-  g_modes_changed = 0;
-  g_key_mode_on = 0;
+  g_terminal.modes_changed = 0;
+  g_terminal.colours_used = 0;
+  g_terminal.autowrap_off = 0;
+  g_terminal.key_mode = kKeyModeNotSet;
+  g_terminal.repaint = 0;
 }
 
 // True unless the terminal is ours and another process group has it.
@@ -78,11 +91,12 @@ bool InForeground(int fd) {
 
 // After a stop: key mode again, and a repaint at the next key read.
 void BackToKeyMode() {
-  if (g_fd >= 0 && g_key_mode_on && InForeground(g_fd)) {
-    tcsetattr(g_fd, TCSANOW, &g_key_modes);
-    if (g_autowrap_off) WriteRaw(g_fd, "\x1b[?7l", 5);
+  const TerminalRestore& t = g_terminal;
+  if (t.fd >= 0 && t.key_mode == kKeyModeOn && InForeground(t.fd)) {
+    tcsetattr(t.fd, TCSANOW, &t.key_modes);
+    if (t.autowrap_off) WriteRaw(t.fd, "\x1b[?7l", 5);
   }
-  g_repaint = 1;
+  g_terminal.repaint = 1;
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was, then the program
@@ -109,7 +123,7 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-void OnResize(int) { g_repaint = 1; }
+void OnResize(int) { g_terminal.repaint = 1; }
 
 void InstallStopHandlers() {
   struct sigaction action {};
@@ -137,7 +151,7 @@ int WaitForInput(int fd, int timeout_ms) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&cutting, sig);
   pthread_sigmask(SIG_BLOCK, &cutting, &before);
   int result = kInputInterrupted;
-  if (!BreakPending() && !g_repaint) {
+  if (!BreakPending() && !g_terminal.repaint) {
     struct pollfd wait {fd, POLLIN, 0};
     struct timespec limit {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     int ready = ppoll(&wait, 1, timeout_ms < 0 ? nullptr : &limit, &before);
@@ -151,23 +165,6 @@ int WaitForInput(int fd, int timeout_ms) {
   return result;
 }
 
-std::string Sgr(std::uint8_t attr, bool bright_as_bold) {
-  int fg = attr & 0x0F;
-  int bg = (attr >> 4) & 0x07;
-  std::string sgr = "\x1b[0;";
-  if (fg < 8) {
-    sgr += std::to_string(30 + kAnsiOfPc[fg]);
-  } else if (bright_as_bold) {
-    sgr += "1;" + std::to_string(30 + kAnsiOfPc[fg - 8]);
-  } else {
-    sgr += std::to_string(90 + kAnsiOfPc[fg - 8]);
-  }
-  sgr += ";" + std::to_string(40 + kAnsiOfPc[bg]);
-  if (attr & 0x80) sgr += ";5";
-  sgr += "m";
-  return sgr;
-}
-
 std::string Csi(int n, char final) {
   return "\x1b[" + std::to_string(n) + final;
 }
@@ -178,15 +175,17 @@ class TerminalDevice : public ConsoleDevice {
       : fd_(fd), owns_fd_(owns_fd), is_terminal_(is_terminal) {
     const char* term = std::getenv("TERM");
     // The Linux console shows bright colours for bold, not for 90-97.
-    bright_as_bold_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+      sgr_form_.bright = BrightForeground::kBold;
+    }
     decoder_.terminal_keys = TerminalKeySequences(term);
   }
 
   ~TerminalDevice() override {
     Flush();
-    if (g_fd == fd_) {
+    if (g_terminal.fd == fd_) {
       RestoreTerminal();
-      g_fd = -1;
+      g_terminal.fd = -1;
     }
     if (owns_fd_) close(fd_);
   }
@@ -218,7 +217,7 @@ class TerminalDevice : public ConsoleDevice {
     // Line wrap off: on a terminal narrower than 80 columns a long row
     // must not spill into the next one.
     out_ += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
-    g_autowrap_off = 1;
+    g_terminal.autowrap_off = 1;
     attr_ = -1;
     tcol_ = 1;
     trow_ = 1;
@@ -290,27 +289,28 @@ class TerminalDevice : public ConsoleDevice {
   // are neither echoed (moving the terminal's cursor away from the
   // model's, or showing a second "^C") nor edited as a canonical line.
   void EnterKeyMode() {
-    if (key_mode_ || !is_terminal_) return;
+    if (g_terminal.key_mode != kKeyModeNotSet || !is_terminal_) return;
     // A run started in the background leaves the modes alone until it
     // needs a key (changing them would stop it with SIGTTOU).
     if (!InForeground(fd_) && !reading_) return;
-    struct termios modes = g_saved_modes;
+    struct termios modes = g_terminal.shell_modes;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    g_key_modes = modes;
+    g_terminal.key_modes = modes;
     if (tcsetattr(fd_, TCSADRAIN, &modes) == 0) {
-      g_modes_changed = 1;
-      g_key_mode_on = 1;
+      g_terminal.modes_changed = 1;
+      g_terminal.key_mode = kKeyModeOn;
+    } else {
+      g_terminal.key_mode = kKeyModeRefused;
     }
-    key_mode_ = true;
   }
 
   void RepaintIfAsked(const ScreenModel& model) {
-    if (!g_repaint) return;
-    g_repaint = 0;
+    if (!g_terminal.repaint) return;
+    g_terminal.repaint = 0;
     if (!anchored_) return;  // the rows are the shell's too; left alone
     tcol_ = trow_ = -1;  // unknown: the next move is absolute
     // A resized terminal may have kept or rewrapped text outside the
@@ -345,9 +345,9 @@ class TerminalDevice : public ConsoleDevice {
 
   void SetAttr(std::uint8_t attr) {
     if (attr_ == attr) return;
-    out_ += Sgr(attr, bright_as_bold_);
+    AppendSgr(out_, attr, sgr_form_);
     attr_ = attr;
-    g_colours_used = 1;
+    g_terminal.colours_used = 1;
   }
 
   void Put(ScreenCell cell) {
@@ -396,13 +396,12 @@ class TerminalDevice : public ConsoleDevice {
   int fd_;
   bool owns_fd_;
   bool is_terminal_;  // false for a file or pipe: no modes to change
-  bool bright_as_bold_ = false;
+  SgrForm sgr_form_;
   std::string out_;
   int tcol_ = 1;
   int trow_ = kScreenRows;
   int attr_ = -1;          // the terminal's current SGR as a PC attribute
   bool anchored_ = false;  // since the first ClearScreen
-  bool key_mode_ = false;
   bool reading_ = false;  // a key has been asked for
   KeyDecoder decoder_;
   std::string input_;
@@ -414,18 +413,15 @@ class TerminalDevice : public ConsoleDevice {
 std::unique_ptr<TerminalDevice> MakeDevice(int fd, bool owns_fd) {
   struct termios modes;
   bool is_terminal = tcgetattr(fd, &modes) == 0;
-  // Only one terminal at a time is put back by the exit hook.
-  if (g_fd >= 0) RestoreTerminal();
-  g_fd = fd;
-  g_modes_changed = 0;
-  g_colours_used = 0;
-  g_autowrap_off = 0;
-  g_key_mode_on = 0;
-  g_repaint = 0;
-  if (is_terminal) g_saved_modes = modes;
-  if (!g_hook_added) {
+  // Only one terminal at a time is put back by the exit hook: an earlier
+  // one is put back now.
+  RestoreTerminal();
+  g_terminal.fd = fd;
+  if (is_terminal) g_terminal.shell_modes = modes;
+  static bool hook_added = false;
+  if (!hook_added) {
     AddExitHook(RestoreTerminal);
-    g_hook_added = true;
+    hook_added = true;
   }
   auto device = std::make_unique<TerminalDevice>(fd, owns_fd, is_terminal);
   device->EnterKeyMode();

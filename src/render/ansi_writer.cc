@@ -1,19 +1,13 @@
 #include "render/ansi_writer.h"
 
 #include "base/cp437.h"
+#include "base/sgr.h"
 
 namespace {
 
-// SGR for an attribute from a reset: bold for the bright foreground, blink
-// for the blink bit, as ANSI editors write them.
-std::string PcSgr(std::uint8_t attr) {
-  std::string sgr = "\x1b[0";
-  if (attr & 0x08) sgr += ";1";
-  if (attr & 0x80) sgr += ";5";
-  sgr += ";" + std::to_string(30 + kAnsiOfPc[attr & 7]);
-  sgr += ";" + std::to_string(40 + kAnsiOfPc[(attr >> 4) & 7]) + "m";
-  return sgr;
-}
+// Bold for the bright foreground and blink for the blink bit, ahead of the
+// colours, as ANSI editors write them.
+constexpr SgrForm kAnsiFileSgr{BrightForeground::kBold, BlinkMode::kBlink, true};
 
 // A cell that shows nothing but the black background.
 bool IsBlank(const ScreenCell& cell) { return cell.ch == ' ' && (cell.attr & 0xF0) == 0; }
@@ -33,7 +27,7 @@ std::string AnsiText(const ScreenGrid& grid) {
     int width = UsedWidth(grid, row);
     for (int col = 0; col < width; ++col) {
       const ScreenCell& cell = grid.At(row, col);
-      if (cell.attr != current) out += PcSgr(cell.attr), current = cell.attr;
+      if (cell.attr != current) AppendSgr(out, cell.attr, kAnsiFileSgr), current = cell.attr;
       out += static_cast<char>(cell.ch);
     }
     if (width < kGridColumns) out += "\r\n";
@@ -49,7 +43,7 @@ std::string PositionedAnsiText(const ScreenGrid& grid) {
     out += "\x1b[" + std::to_string(row + 1) + ";1H";
     for (int col = 0; col < kGridColumns; ++col) {
       const ScreenCell& cell = grid.At(row, col);
-      if (cell.attr != current) out += PcSgr(cell.attr), current = cell.attr;
+      if (cell.attr != current) AppendSgr(out, cell.attr, kAnsiFileSgr), current = cell.attr;
       // A NUL cell is blank on the PC; as a byte some readers stop at it.
       out += static_cast<char>(cell.ch == 0 ? ' ' : cell.ch);
     }
@@ -66,11 +60,7 @@ std::string TerminalText(const ScreenGrid& grid, BlinkMode blink) {
     for (int col = 0; col < width; ++col) {
       const ScreenCell& cell = grid.At(row, col);
       if (cell.attr != current) {
-        CellColours c = ColoursOf(cell.attr, blink);
-        out += "\x1b[0;" + std::to_string((c.fg < 8 ? 30 : 90) + kAnsiOfPc[c.fg & 7]);
-        out += ";" + std::to_string((c.bg < 8 ? 40 : 100) + kAnsiOfPc[c.bg & 7]);
-        if (c.blink) out += ";5";
-        out += "m";
+        AppendSgr(out, cell.attr, {BrightForeground::kHighColours, blink});
         current = cell.attr;
       }
       out += Cp437Utf8(cell.ch);
