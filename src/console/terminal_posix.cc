@@ -455,7 +455,7 @@ std::unique_ptr<ConsoleDevice> TerminalDeviceOnFd(int fd) {
 
 bool StandardStreamIsTerminal(StandardStream stream) {
   const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDERR_FILENO;
-  if (g_fd < 0 || !isatty(fd)) return false;
+  if (g_terminal.fd < 0 || !isatty(fd)) return false;
   // /dev/tty is the session's controlling terminal, and only that
   // terminal belongs to this session.
   const pid_t session = tcgetsid(fd);
