@@ -210,9 +210,9 @@ int StartAt(WalkState& w, bool root) {
   return 0;
 }
 
-// Opens c in dir as a component of the walk, a link as the link itself.
-// One of the DOS name that is missing as written is looked up case-blind,
-// and c then holds the name found.  Not open, with errno set, on failure.
+// Opens c in dir, a link as the link itself.  A component of the DOS name
+// that is missing as written is looked up case-blind, and c then holds the
+// name found.  Not open, with errno set, on failure.
 OwnedFd OpenComponent(int dir, Component& c) {
   OwnedFd fd(::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.IsOpen() && errno == ENOENT && c.case_blind) {
