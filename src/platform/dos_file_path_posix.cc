@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/dos_file_walk_posix.h"
 #include "platform/file_failure.h"
+#include "platform/posix_handle.h"
 
 namespace {
 
@@ -53,11 +56,23 @@ std::string FindCaseBlind(const std::string& dir, std::string_view name) {
 }
 
 std::string FindCaseBlindAt(int dir_fd, std::string_view name) {
-  int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  DIR* d = ::fdopendir(fd);
-  if (d == nullptr) ::close(fd);
+  OwnedFd fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.IsOpen()) return {};
+  DIR* d = ::fdopendir(fd.Get());
+  if (d != nullptr) fd.Release();  // the DIR closes it now
   return BestCaseBlindMatch(d, name);
+}
+
+// The pieces of a path in "/" form between its separators, empty ones
+// included: "/a//b/" is "", "a", "", "b", "".  "" is one empty piece.
+std::vector<std::string_view> SplitAtSlashes(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  std::size_t pos = 0;
+  for (std::size_t slash; (slash = path.find('/', pos)) != std::string_view::npos; pos = slash + 1) {
+    pieces.push_back(path.substr(pos, slash - pos));
+  }
+  pieces.push_back(path.substr(pos));
+  return pieces;
 }
 
 // "\" to "/", and "C:NAME" to "C:/NAME" so the drive is a component.
@@ -79,18 +94,13 @@ std::string HostPath(std::string_view dos_name) {
   if (path.empty() || Exists(path)) return path;
 
   // Walk the components; once one is missing under every spelling, the
-  // rest cannot exist either and keep the case they were written in.
+  // rest cannot exist either and keep the case they were written in.  An
+  // absolute path starts with an empty piece, so the result starts "/".
+  std::vector<std::string_view> pieces = SplitAtSlashes(path);
   std::string result;
-  std::size_t pos = 0;
-  if (path[0] == '/') {
-    result = "/";
-    pos = 1;
-  }
   bool looking = true;
-  while (pos <= path.size()) {
-    std::size_t slash = path.find('/', pos);
-    if (slash == std::string::npos) slash = path.size();
-    std::string component = path.substr(pos, slash - pos);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::string component(pieces[i]);
     bool plain = !component.empty() && component != "." && component != "..";
     if (looking && plain && !Exists(result + component)) {
       std::string match = FindCaseBlind(result, component);
@@ -101,8 +111,7 @@ std::string HostPath(std::string_view dos_name) {
       }
     }
     result += component;
-    if (slash < path.size()) result += '/';
-    pos = slash + 1;
+    if (i + 1 < pieces.size()) result += '/';
   }
   return result;
 }
@@ -171,31 +180,132 @@ struct Component {
 // Empty and "." components add nothing, but a path that ends in a
 // separator (or ".") names its directory itself, so "." stays last there.
 void PushComponents(std::string_view path, bool case_blind, std::vector<Component>& pending) {
-  std::vector<Component> parts;
-  std::size_t pos = 0;
-  while (pos <= path.size()) {
-    std::size_t slash = path.find('/', pos);
-    if (slash == std::string_view::npos) slash = path.size();
-    std::string_view piece = path.substr(pos, slash - pos);
-    bool last = slash == path.size();
-    if (!piece.empty() && piece != ".") {
-      parts.push_back({std::string(piece), case_blind && piece != ".."});
-    } else if (last && (pos > 0 || piece == ".")) {
-      parts.push_back({".", false});
-    }
-    pos = slash + 1;
+  std::vector<std::string_view> pieces = SplitAtSlashes(path);
+  if (!path.empty() && (pieces.back().empty() || pieces.back() == ".")) {
+    pending.push_back({".", false});
   }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.push_back(std::move(*it));
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    if (it->empty() || *it == ".") continue;
+    pending.push_back({std::string(*it), case_blind && *it != ".."});
+  }
 }
 
-int CloseWith(int fd, int err) {
-  if (fd >= 0) ::close(fd);
-  return err;
+// A walk under way: the directory reached and its path, the components
+// still to take (the next one at the back), and the links followed.
+struct WalkState {
+  OwnedFd dir;
+  std::string dir_path;
+  std::vector<Component> pending;
+  LastLink last = LastLink::kFollow;
+  int links = 0;
+};
+
+// Goes (back) to the root for an absolute path or link, or starts at the
+// working directory.  0 or an errno.
+int StartAt(WalkState& w, bool root) {
+  w.dir.Reset();
+  w.dir = OwnedFd(::open(root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!w.dir.IsOpen()) return errno;
+  w.dir_path = root ? "/" : "";
+  return 0;
 }
 
-}  // namespace
+// Opens c in dir, a link as the link itself.  A component of the DOS name
+// that is missing as written is looked up case-blind, and c then holds the
+// name found.  Not open, with errno set, on failure.
+OwnedFd OpenComponent(int dir, Component& c) {
+  OwnedFd fd(::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.IsOpen() && errno == ENOENT && c.case_blind) {
+    std::string match = FindCaseBlindAt(dir, c.text);
+    if (!match.empty()) {
+      c.text = match;
+      fd = OwnedFd(::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+  }
+  return fd;
+}
 
-namespace {
+// Follows the link open as link (status st), met as name in the walk's
+// directory: its text becomes the next components.  The link checked is
+// the link read: both go through the one descriptor, so it cannot be
+// swapped in between.  0 or an errno.
+int FollowLink(WalkState& w, OwnedFd link, const struct stat& st, const std::string& name) {
+  if (!LinkOwnerAllowed(st.st_uid)) {
+    NoteSymbolicLinkRefused(w.dir_path + name, st.st_uid);
+    return EACCES;
+  }
+  if (++w.links > kMaxLinks) return ELOOP;
+  char text[PATH_MAX];
+  ssize_t n = ::readlinkat(link.Get(), "", text, sizeof text);
+  if (n < 0) return errno;
+  link.Reset();
+  if (n == 0 || static_cast<std::size_t>(n) >= sizeof text) return ENOENT;
+  std::string_view target(text, static_cast<std::size_t>(n));
+  if (target[0] == '/') {
+    if (int err = StartAt(w, true)) return err;
+  }
+  PushComponents(target, false, w.pending);
+  return 0;
+}
+
+// Ends the walk at name in its directory: fd open on it (status st), or
+// not open when it is missing.
+void HandOver(WalkState& w, std::string name, OwnedFd fd, const struct stat& st,
+              WalkedName& walked) {
+  walked.dir_fd = w.dir.Release();
+  walked.dir_path = std::move(w.dir_path);
+  walked.name = std::move(name);
+  walked.fd = fd.Release();
+  walked.st = st;
+}
+
+// The last component, open as fd (status st, no link to follow).  A file
+// the walk opens or creates through must pass the hard-link rule; one it
+// keeps (to remove it) need not.  0 or an errno.
+int TakeLast(WalkState& w, std::string name, OwnedFd fd, const struct stat& st,
+             WalkedName& walked) {
+  if (w.last == LastLink::kFollow) {
+    struct stat folder;
+    if (::fstat(w.dir.Get(), &folder) != 0) return errno;
+    if (!HardLinksAllowed(st, folder)) {
+      NoteHardLinkRefused(w.dir_path + name, st, folder.st_uid);
+      return EACCES;
+    }
+  }
+  HandOver(w, std::move(name), std::move(fd), st, walked);
+  return 0;
+}
+
+// Takes the next component: into a folder on the way, through a link, or
+// to the end.  Nothing while the walk goes on; once it ends, 0 (walked
+// filled) or an errno.
+std::optional<int> TakeComponent(WalkState& w, WalkedName& walked) {
+  Component c = std::move(w.pending.back());
+  w.pending.pop_back();
+  bool is_last = w.pending.empty();
+  OwnedFd fd = OpenComponent(w.dir.Get(), c);
+  if (!fd.IsOpen()) {
+    int err = errno;
+    if (err == ENOENT && is_last) {
+      HandOver(w, std::move(c.text), OwnedFd(), {}, walked);
+      return 0;
+    }
+    // A folder on the way that is missing is a path not found.
+    return err == ENOENT ? ENOTDIR : err;
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode) && (!is_last || w.last == LastLink::kFollow)) {
+    if (int err = FollowLink(w, std::move(fd), st, c.text)) return err;
+    return std::nullopt;
+  }
+  if (!is_last) {
+    w.dir = std::move(fd);
+    if (c.text != ".") w.dir_path += c.text + "/";
+    return std::nullopt;
+  }
+  return TakeLast(w, std::move(c.text), std::move(fd), st, walked);
+}
 
 // The walk of a path in "/" form: its own components looked up case-blind
 // when case_blind is set (a DOS name), each as written otherwise (a host
@@ -204,94 +314,14 @@ int WalkSlashPath(const std::string& path, bool case_blind, LastLink last, Walke
   walked = WalkedName();
   ForgetLinkRefusal();
   if (path.empty()) return ENOENT;
-  std::vector<Component> pending;
-  PushComponents(path, case_blind, pending);
-  int dir = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
-  if (path[0] == '/') walked.dir_path = "/";
-  int links = 0;
-  while (!pending.empty()) {
-    Component c = std::move(pending.back());
-    pending.pop_back();
-    bool is_last = pending.empty();
-    int fd = ::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && c.case_blind) {
-      std::string match = FindCaseBlindAt(dir, c.text);
-      if (!match.empty()) {
-        c.text = match;
-        fd = ::openat(dir, c.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      }
-    }
-    if (fd < 0) {
-      int err = errno;
-      if (err == ENOENT && is_last) {
-        walked.dir_fd = dir;
-        walked.name = c.text;
-        return 0;
-      }
-      // A folder on the way that is missing is a path not found.
-      return CloseWith(dir, err == ENOENT ? ENOTDIR : err);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-      int err = errno;
-      ::close(fd);
-      return CloseWith(dir, err);
-    }
-    if (S_ISLNK(st.st_mode) && (!is_last || last == LastLink::kFollow)) {
-      // The link checked is the link read: both go through the one
-      // descriptor, so it cannot be swapped in between.
-      if (!LinkOwnerAllowed(st.st_uid)) {
-        NoteSymbolicLinkRefused(walked.dir_path + c.text, st.st_uid);
-        ::close(fd);
-        return CloseWith(dir, EACCES);
-      }
-      if (++links > kMaxLinks) {
-        ::close(fd);
-        return CloseWith(dir, ELOOP);
-      }
-      char text[PATH_MAX];
-      ssize_t n = ::readlinkat(fd, "", text, sizeof text);
-      int err = errno;
-      ::close(fd);
-      if (n < 0) return CloseWith(dir, err);
-      if (n == 0 || static_cast<std::size_t>(n) >= sizeof text) return CloseWith(dir, ENOENT);
-      std::string_view target(text, static_cast<std::size_t>(n));
-      if (target[0] == '/') {
-        ::close(dir);
-        dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) return errno;
-        walked.dir_path = "/";
-      }
-      PushComponents(target, false, pending);
-      continue;
-    }
-    if (!is_last) {
-      ::close(dir);
-      dir = fd;
-      if (c.text != ".") walked.dir_path += c.text + "/";
-      continue;
-    }
-    if (last == LastLink::kFollow) {
-      struct stat folder;
-      if (::fstat(dir, &folder) != 0) {
-        int err = errno;
-        ::close(fd);
-        return CloseWith(dir, err);
-      }
-      if (!HardLinksAllowed(st, folder)) {
-        NoteHardLinkRefused(walked.dir_path + c.text, st, folder.st_uid);
-        ::close(fd);
-        return CloseWith(dir, EACCES);
-      }
-    }
-    walked.dir_fd = dir;
-    walked.name = c.text;
-    walked.fd = fd;
-    walked.st = st;
-    return 0;
+  WalkState w;
+  w.last = last;
+  PushComponents(path, case_blind, w.pending);
+  if (int err = StartAt(w, path[0] == '/')) return err;
+  while (!w.pending.empty()) {
+    if (std::optional<int> end = TakeComponent(w, walked)) return *end;
   }
-  return CloseWith(dir, ENOENT);  // a name of no component at all
+  return ENOENT;  // a name of no component at all
 }
 
 }  // namespace
@@ -312,18 +342,17 @@ void CloseWalked(WalkedName& walked) {
 }
 
 int OpenWalked(const WalkedName& walked, int flags) {
-  int fd = ::openat(walked.dir_fd, walked.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  OwnedFd fd(::openat(walked.dir_fd, walked.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  if (!fd.IsOpen()) {
     if (errno == ELOOP) errno = EACCES;
     return -1;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_dev != walked.st.st_dev || st.st_ino != walked.st.st_ino) {
-    ::close(fd);
-    errno = EACCES;
+  if (::fstat(fd.Get(), &st) != 0 || st.st_dev != walked.st.st_dev || st.st_ino != walked.st.st_ino) {
+    errno = EACCES;  // kept while fd closes
     return -1;
   }
-  return fd;
+  return fd.Release();
 }
 
 char HostSeparator() { return '/'; }
