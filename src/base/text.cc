@@ -64,3 +64,10 @@ std::string PadLeft(std::string_view text, std::size_t width, char fill) {
 std::string Replicate(char ch, std::size_t count) {
   return std::string(count, ch);
 }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
+  return true;
+}

@@ -20,6 +20,9 @@ constexpr char UpCase(char c) {
 }
 std::string UpStr(std::string_view text);
 
+// The same text but for the case of a to z, as DOS compares names.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // Decimal with a "0" in front of a single digit: 5 -> "05", 271 -> "271".
 std::string TwoDigit(unsigned value);
 

@@ -55,4 +55,12 @@ TEST(ShortStr, StoredForm) {
   EXPECT_EQ(s.View(), "xycde");
 }
 
+TEST(TextHelpers, SameIgnoringCaseOnlyForAToZ) {
+  EXPECT_TRUE(SameIgnoringCase("users.dat", "USERS.DAT"));
+  EXPECT_TRUE(SameIgnoringCase("", ""));
+  EXPECT_FALSE(SameIgnoringCase("USERS.DAT", "USERS.DA"));
+  EXPECT_FALSE(SameIgnoringCase("\x84", "\x8e"));  // CP437 a-umlaut, A-umlaut
+  EXPECT_FALSE(SameIgnoringCase("[", "{"));
+}
+
 }  // namespace

@@ -13,22 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_file_walk_posix.h"
 #include "platform/file_failure.h"
 #include "platform/posix_handle.h"
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -44,7 +35,7 @@ std::string BestCaseBlindMatch(DIR* d, std::string_view name) {
   std::string best;
   while (const dirent* e = ::readdir(d)) {
     std::string_view entry(e->d_name);
-    if (!SameIgnoringAsciiCase(entry, name)) continue;
+    if (!SameIgnoringCase(entry, name)) continue;
     if (best.empty() || entry < best) best.assign(entry);
   }
   ::closedir(d);

@@ -22,9 +22,4 @@ FileIdentity OutputTargetIdentity(const OutputFile& out) {
   return identity;
 }
 
-bool SameHostName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpCase(a[i]) != UpCase(b[i])) return false;
-  return true;
-}
+bool SameHostName(std::string_view a, std::string_view b) { return SameIgnoringCase(a, b); }
