@@ -125,11 +125,11 @@ void EachExclusionText(std::string_view line, AddText&& add_text) {
 void LoadExclusionFile(ExclusionList& list) {
   list.loaded = true;
   DosFile file;
-  if (int code = OpenTextFile(kExcludeFileName, file)) {
+  if (const DosError code = OpenTextFile(kExcludeFileName, file)) {
     if (code == kDosFileNotFound) return;  // nobody excluded
     // One that is there but cannot be read must not publish the accounts
     // it hides.
-    RunError(code, FileStep::kExcludeOpen);
+    RunError(file.failure, FileStep::kExcludeOpen);
   }
 
   // Each text goes into the table as its line ends: memory follows the
@@ -142,20 +142,19 @@ void LoadExclusionFile(ExclusionList& list) {
   auto add = [&list](std::string_view line) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
-      if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
+      if (!list.texts.insert(text)) RunError(UnnamedFailure(kDosOutOfMemory), FileStep::kMemory);
     });
   };
   ExclusionScan scan;
   char buffer[1024];
   while (!scan.ended) {
     std::size_t got = 0;
-    if (int code = ReadFile(file, buffer, sizeof buffer, got))
-      RunError(code, FileStep::kExcludeRead);
+    if (ReadFile(file, buffer, sizeof buffer, got)) RunError(file.failure, FileStep::kExcludeRead);
     if (got == 0) break;
     ScanLines(scan, std::string_view(buffer, got), add);
   }
   FinishLines(scan, add);
-  if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
+  if (CloseFile(file)) RunError(file.failure, FileStep::kExcludeClose);
 }
 
 }  // namespace

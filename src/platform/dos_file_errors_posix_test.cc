@@ -28,7 +28,7 @@ TEST(DosErrorFor, HostErrorsGiveTheirDosNumbers) {
       {EINVAL, FileOp::kWrite, 162},   {ELOOP, FileOp::kOpen, 162},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFor(c.host_errno, c.op, "X"), c.dos)
+    EXPECT_EQ(DosErrorFor(HostError{c.host_errno}, c.op, "X"), c.dos)
         << "errno " << c.host_errno << " op " << static_cast<int>(c.op);
   }
 }
@@ -46,11 +46,11 @@ TEST(DosErrorFor, FileNotFoundOrPathNotFoundByTheParentFolder) {
       {dir.File("data/users.dat/x"), 3},  // parent is a file
       {dir.File("data/"), 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kOpen, c.path), c.dos) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kOpen, c.path), c.dos) << c.path;
 
   ScopedChdir cd(dir.path());
-  EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kOpen, "none.dat"), 2);
-  EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kCreate, "none/x.dat"), 3);
+  EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kOpen, "none.dat"), 2);
+  EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kCreate, "none/x.dat"), 3);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(DosErrorForWindows, NumbersDosKnewPassAndTheRestAreMapped) {
       {ERROR_ALREADY_EXISTS, FileOp::kCreate, 162},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(DosErrorFor(static_cast<int>(r.err), r.op, std::string()), r.dos) << "error " << r.err;
+    EXPECT_EQ(DosErrorFor(HostError{static_cast<int>(r.err)}, r.op, std::string()), r.dos) << "error " << r.err;
 }
 
 class WindowsFiles : public ::testing::Test {
@@ -146,16 +146,17 @@ TEST_F(WindowsFiles, ALiveTemporaryOutlivesTheNextCleanupAStaleOneDoesNot) {
 }
 
 TEST_F(WindowsFiles, ReadOnlyBulletinRefusedWith5AndKept) {
+  FileFailure failure;
   dir_.Write("TOPUL.ASC", "kept");
   ASSERT_TRUE(SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_READONLY));
   OutputFile out;
   EXPECT_EQ(CreateOutput(Dos("TOPUL.ASC"), out), 5);
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 5);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 5);
   SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir_.Read("TOPUL.ASC"), "kept");
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 0);
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 2);
-  EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC")), 3);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 0);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 2);
+  EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC"), failure), 3);
 }
 
 TEST_F(WindowsFiles, CurrentDirectoryInDosForm) {

@@ -20,8 +20,8 @@ struct BulletinWriter {
 
 void Flush(BulletinWriter& writer) {
   if (writer.used == 0) return;
-  if (int code = WriteOutput(writer.out, writer.buffer, writer.used))
-    RunError(code, FileStep::kBulletinWrite);
+  if (WriteOutput(writer.out, writer.buffer, writer.used))
+    RunError(writer.out.failure, FileStep::kBulletinWrite);
   writer.used = 0;
 }
 
@@ -39,9 +39,9 @@ void Put(BulletinWriter& writer, std::string_view bytes) {
 bool CopyTemplate(const std::string& name, bool expand, const ConfigRec& config,
                   const TopTable& table, BulletinWriter& writer) {
   TemplateSource source;
-  if (int code = OpenTemplate(name, source)) {
+  if (const DosError code = OpenTemplate(name, source)) {
     if (code == kDosFileNotFound) return false;
-    RunError(code, FileStep::kTemplateOpen);
+    RunError(source.file.failure, FileStep::kTemplateOpen);
   }
   while (!AtContentEnd(source)) {
     char b = static_cast<char>(PeekTemplateByte(source));
@@ -71,8 +71,8 @@ void BuildFile(std::string_view out_base, std::string_view key,
                const TopTable& table) {
   const std::string output_name = ComposeName(out_base, ext);
   BulletinWriter writer;
-  if (int code = CreateOutput(output_name, writer.out))
-    RunError(code, FileStep::kBulletinCreate);
+  if (CreateOutput(output_name, writer.out))
+    RunError(writer.out.failure, FileStep::kBulletinCreate);
 
   CopyTemplate(TemplateName(config, key, "_HDR", ext), false, config, table, writer);
   bool middle_present =
@@ -81,11 +81,12 @@ void BuildFile(std::string_view out_base, std::string_view key,
 
   if (middle_present) {
     Flush(writer);
-    if (int code = CommitOutput(writer.out)) RunError(code, FileStep::kBulletinCommit);
+    if (CommitOutput(writer.out)) RunError(writer.out.failure, FileStep::kBulletinCommit);
     return;
   }
   // No middle template, no bulletin: also none left from an earlier run.
   AbandonOutput(writer.out);
-  int code = DeleteFile(output_name);
-  if (code != 0 && code != kDosFileNotFound) RunError(code, FileStep::kBulletinDelete);
+  FileFailure failure;
+  const DosError code = DeleteFile(output_name, failure);
+  if (code != kDosOk && code != kDosFileNotFound) RunError(failure, FileStep::kBulletinDelete);
 }
