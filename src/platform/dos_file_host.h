@@ -1,9 +1,9 @@
 // The file steps below the DOS file services (dos_file_posix.cc,
 // dos_file_output_posix.cc and their Windows twins; the commit of an
 // output is the same on every host, PutOutputInPlace in
-// dos_file_output_host.h).  The calls of
-// dos_file.h wrap them: they keep each file's DOS name and offset and
-// record a failed call for the fatal exit's message.
+// dos_file_output_host.h).  The calls of dos_file.h wrap them: they keep
+// each file's DOS name and offset and note a failed call in the file's
+// failure, for the fatal exit's message.
 #pragma once
 
 #include "platform/dos_file.h"

@@ -51,7 +51,7 @@ struct TempPlace {
 // registered before it exists, so that no moment passes in which a signal
 // or a break could leave it behind.  On success out holds it and its
 // pending entry holds the folder handle; on failure the handle stays the
-// caller's.  0 or the DOS error number.
+// caller's.  kDosOk or the DOS error number.
 DosError CreateTemporary(const TempPlace& place, OutputFile& out);
 
 // The temporary names: hidden, beside the target, unlike any name the BBS

@@ -192,6 +192,15 @@ std::string ResolveLinks(const std::string& path, DWORD attrs) {
   return final_path;
 }
 
+// A device such as NUL has no attributes but opens; any other name whose
+// attributes could not be read fails with err.
+DosError OpenWithoutAttributes(const std::string& target, DWORD err, OutputFile& out) {
+  HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE && WrittenInPlace(h, target, out)) return kDosOk;
+  return Error(err, FileOp::kCreate, target);
+}
+
 }  // namespace
 
 DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
@@ -205,14 +214,7 @@ DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out)
   bool replacing = attrs != INVALID_FILE_ATTRIBUTES;
   if (!replacing) {
     DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND) {
-      // A device such as NUL has no attributes but opens.
-      HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h == INVALID_HANDLE_VALUE) return Error(err, FileOp::kCreate, target);
-      if (WrittenInPlace(h, target, out)) return kDosOk;
-      return Error(err, FileOp::kCreate, target);
-    }
+    if (err != ERROR_FILE_NOT_FOUND) return OpenWithoutAttributes(target, err, out);
   }
   if (base.empty() || (replacing && (attrs & FILE_ATTRIBUTE_DIRECTORY)))
     return Error(ERROR_ACCESS_DENIED, FileOp::kCreate, target);

@@ -16,8 +16,8 @@ namespace {
 // take the next free offset of their subsystem.
 //
 // The file each step works on names it in the line on standard error when
-// no file call recorded the failure (an allocation that failed, say);
-// getting memory works on none.
+// the failure names no file (an allocation that failed, say); getting
+// memory works on none.
 struct StepPlace {
   FileStep step;
   unsigned segment;
@@ -76,7 +76,7 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
 
 // "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and
 // the host's line end (at most 2 bytes, for which room is kept), from the
-// failed call the platform recorded; without one,
+// failed call; for a failure that names no file,
 // "zarn_top: USERS.DAT: read fault (error 161)", or for getting memory
 // "zarn_top: out of memory (error 203)".
 std::size_t FormatReasonLine(const FileFailure& failure, FileStep step, char* buf,
