@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -51,6 +52,21 @@ TEST(DosErrorFor, FileNotFoundOrPathNotFoundByTheParentFolder) {
   ScopedChdir cd(dir.path());
   EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kOpen, "none.dat"), 2);
   EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kCreate, "none/x.dat"), 3);
+}
+
+// The output half's own failures get the numbers their errno would give.
+TEST(DosErrorFor, OutputFaultsAreNumberedAsTheirErrno) {
+  struct Case {
+    OutputFault fault;
+    int dos;
+  } cases[] = {
+      {OutputFault::kNotOpen, 162},      // EBADF at the close
+      {OutputFault::kTooManyOpen, 4},    // EMFILE
+      {OutputFault::kNameTooLong, 162},  // ENAMETOOLONG
+      {OutputFault::kNamesTaken, 162},   // EEXIST
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DosErrorFor(c.fault, "X"), c.dos) << static_cast<int>(c.fault);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 #include "platform/win32_handle.h"
 #include "support/temp_dir.h"
 
@@ -42,6 +43,21 @@ TEST(DosErrorForWindows, NumbersDosKnewPassAndTheRestAreMapped) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(DosErrorFor(HostError{static_cast<int>(r.err)}, r.op, std::string()), r.dos) << "error " << r.err;
+}
+
+// The output half's own failures get the numbers their Windows error gives.
+TEST(DosErrorForWindows, OutputFaultsAreNumberedAsTheirWindowsError) {
+  struct Row {
+    OutputFault fault;
+    int dos;
+  } rows[] = {
+      {OutputFault::kNotOpen, 6},      // ERROR_INVALID_HANDLE
+      {OutputFault::kTooManyOpen, 4},  // ERROR_TOO_MANY_OPEN_FILES
+      {OutputFault::kNameTooLong, 3},  // ERROR_FILENAME_EXCED_RANGE
+      {OutputFault::kNamesTaken, 80},  // ERROR_FILE_EXISTS
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(DosErrorFor(r.fault, std::string()), r.dos) << static_cast<int>(r.fault);
 }
 
 class WindowsFiles : public ::testing::Test {
