@@ -102,9 +102,10 @@ std::vector<std::string> SampleBulletins() {
     ConfigRec config{};
     SystemRec system{};
     ListTables tables{};
+    FileFailure failure;
     const StatKind all[] = {StatKind::Callers, StatKind::Posters, StatKind::Uploaders,
                             StatKind::Downloaders};
-    if (!LoadConfig(config) || ReadSystemRec(config.SysPath.Str(), system) != 0) std::abort();
+    if (!LoadConfig(config) || ReadSystemRec(config.SysPath.Str(), system, failure) != 0) std::abort();
     GenerateLists(all, config, system, tables);
     std::vector<std::string> read;
     for (const char* name : {"TOPCALL.ANS", "TOPPOST.ANS", "TOPUL.ANS", "TOPDL.ANS"}) {

@@ -113,10 +113,12 @@ TEST(FaultsGuardedOpen, MissingFilesKeepTheirMeaning) {
 
 TEST(FaultsMemory, TooLittleMemoryEndsWithHeapOverflowAtEveryLimit) {
   // Under an address-space limit the run either has room, or ends with
-  // 203 and its two lines and the previous bulletins whole; the one other
-  // end is the loader's, before the program starts (127).  Never an
-  // uncaught std::bad_alloc (134): the handler is set before the first
-  // allocation of main, the memory reserve's.
+  // 203 and its two lines and the previous bulletins whole.  The one other
+  // end is the loader's, before the program starts: 127, or a crash of
+  // the loader itself when its thread storage finds no room; a limit where
+  // the loader fails for --version too is the loader's and is passed
+  // over.  Never an uncaught std::bad_alloc (134): the handler is set
+  // before the first allocation of main, the memory reserve's.
   if (kSanitizerBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
   int ended_203 = 0;
   for (int kib = 3000; kib <= 12000; kib += 100) {
@@ -127,10 +129,15 @@ TEST(FaultsMemory, TooLittleMemoryEndsWithHeapOverflowAtEveryLimit) {
     inst.dir.Write("TOPCALL.ANS", "old ans");
     const std::vector<std::string> limit = {
         "sh", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\""};
+    const int started = RunZarnTop(inst.dir.path(), {"--VERSION"}, "", limit).status;
     BbsFilesKept kept({inst.dir.File("SYS/QUORVA.DAT"), inst.dir.File("DATA/USERS.DAT")});
     ProgramResult r = RunZarnTop(inst.dir.path(), {"-ALL"}, "", limit);
     kept.Check("memory limit");
-    ASSERT_TRUE(r.status == 0 || r.status == 203 || r.status == 127) << r.status << r.out << r.err;
+    if (started != 0 && started != 203) {
+      ASSERT_NE(r.status, 134) << r.out << r.err;
+      continue;
+    }
+    ASSERT_TRUE(r.status == 0 || r.status == 203) << r.status << r.out << r.err;
     if (r.status == 203) {
       ++ended_203;
       EXPECT_TRUE(IsRunErrorLine(r.out, 203)) << r.out;

@@ -89,12 +89,13 @@ int Usage(const std::string& why) {
   return kStatusUsage;
 }
 
-// The last failed file call in words, as zarn_top's reason line gives it:
+// A failed file call in words, as zarn_top's reason line gives it:
 // "cannot open web/X.ANS (/srv/web/X.ANS): access denied (error 5)".
-void TellFileFailure(int code) {
+void TellFileFailure(const FileFailure& failure) {
   char reason[1400];
-  if (FormatFileFailure(code, true, reason, sizeof reason) == 0)
-    std::snprintf(reason, sizeof reason, "%s (error %d)", DosErrorText(code), code);
+  if (FormatFileFailure(failure, true, reason, sizeof reason) == 0)
+    std::snprintf(reason, sizeof reason, "%s (error %d)", DosErrorText(failure.code),
+                  static_cast<int>(failure.code));
   std::fprintf(stderr, "zarn_preview: %s\n", reason);
 }
 
@@ -107,8 +108,8 @@ struct Input {
 };
 
 bool ReadInput(Input& input) {
-  if (int code = ReadHostInput(input.file, kInputLimit, input.read)) {
-    TellFileFailure(code);
+  if (ReadHostInput(input.file, kInputLimit, input.read)) {
+    TellFileFailure(input.read.failure);
     return false;
   }
   if (input.read.too_large) {
@@ -124,8 +125,8 @@ bool ReadInput(Input& input) {
 // name, link or case leads to it) is never replaced.
 bool WriteOutput(const std::string& path, const std::string& bytes, const std::vector<Input>& inputs) {
   OutputFile out;
-  int code = CreateHostOutput(path, out);
-  if (code == 0) {
+  DosError code = CreateHostOutput(path, out);
+  if (code == kDosOk) {
     const FileIdentity target = OutputTargetIdentity(out);
     for (const Input& input : inputs) {
       if (!SameFile(target, input.read.identity)) continue;
@@ -136,10 +137,10 @@ bool WriteOutput(const std::string& path, const std::string& bytes, const std::v
     }
     code = WriteOutput(out, bytes.data(), bytes.size());
   }
-  if (code == 0) code = CommitOutput(out);
-  if (code != 0) {
+  if (code == kDosOk) code = CommitOutput(out);
+  if (code != kDosOk) {
     AbandonOutput(out);
-    TellFileFailure(code);
+    TellFileFailure(out.failure);
     return false;
   }
   return true;

@@ -149,10 +149,11 @@ std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
   return "";
 }
 
-// What the DOS layer said about the last failed file, or a plain text.
-std::string FailureText(int code, const std::string& dos_name) {
+// What the DOS layer said about the file's failed call, or a plain text.
+std::string FailureText(const FileFailure& failure, const std::string& dos_name) {
   char text[1400];
-  if (FormatFileFailure(code, true, text, sizeof text) > 0) return text;
+  if (FormatFileFailure(failure, true, text, sizeof text) > 0) return text;
+  const int code = failure.code;
   return "cannot read " + dos_name + ": " + DosErrorText(code) + " (error " + std::to_string(code) + ")";
 }
 
@@ -172,13 +173,13 @@ struct Input {
 // with a message for any failure but a file that is not there.
 bool ReadInput(const std::string& dos_name, Input& input, std::string& error) {
   DosFile file;
-  int code = OpenTextFile(dos_name, file);
+  DosError code = OpenTextFile(dos_name, file);
   if (code == kDosFileNotFound) {
     input.missing = true;
     return true;
   }
-  if (code != 0) {
-    error = FailureText(code, dos_name);
+  if (code != kDosOk) {
+    error = FailureText(file.failure, dos_name);
     return false;
   }
   struct stat st;
@@ -187,8 +188,8 @@ bool ReadInput(const std::string& dos_name, Input& input, std::string& error) {
   for (;;) {
     std::size_t got = 0;
     code = ReadFile(file, buffer, sizeof buffer, got);
-    if (code != 0) {
-      error = FailureText(code, dos_name);
+    if (code != kDosOk) {
+      error = FailureText(file.failure, dos_name);
       CloseFile(file);
       return false;
     }
@@ -206,20 +207,21 @@ bool ReadInput(const std::string& dos_name, Input& input, std::string& error) {
 
 bool ReadConfig(ConfigRec& config, std::string& error) {
   DosFile file;
-  int code = OpenRecordFile(kConfigFileName, file);
+  DosError code = OpenRecordFile(kConfigFileName, file);
   if (code == kDosFileNotFound) {
     error = "no ZARN_TOP.CFG in " + CurrentDirectory() + "; run zarn_top -CONFIG there first";
     return false;
   }
-  if (code != 0) {
-    error = FailureText(code, kConfigFileName);
+  if (code != kDosOk) {
+    error = FailureText(file.failure, kConfigFileName);
     return false;
   }
   std::size_t got = 0;
   code = ReadFile(file, &config, sizeof config, got);
+  const FileFailure read_failure = file.failure;
   CloseFile(file);
-  if (code != 0) {
-    error = FailureText(code, kConfigFileName);
+  if (code != kDosOk) {
+    error = FailureText(read_failure, kConfigFileName);
     return false;
   }
   if (got < sizeof config) {

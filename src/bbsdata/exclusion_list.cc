@@ -277,14 +277,14 @@ void EachExclusionText(std::string_view line, AddText&& add_text) {
 }
 
 // Reads the open file to its end or its byte 26, each line to on_line;
-// false when a read fails (code in code).
+// false when a read fails (the file holds the failure).
 template <class OnLine>
-bool ReadLines(DosFile& file, OnLine&& on_line, int& code) {
+bool ReadLines(DosFile& file, OnLine&& on_line) {
   ExclusionScan scan;
   char buffer[1024];
   while (!scan.ended) {
     std::size_t got = 0;
-    if ((code = ReadFile(file, buffer, sizeof buffer, got))) return false;
+    if (ReadFile(file, buffer, sizeof buffer, got)) return false;
     if (got == 0) break;
     ScanLines(scan, std::string_view(buffer, got), false, on_line);
   }
@@ -295,11 +295,11 @@ bool ReadLines(DosFile& file, OnLine&& on_line, int& code) {
 void LoadExclusionFile(ExclusionList& list) {
   list.loaded = true;
   DosFile file;
-  if (int code = OpenTextFile(kExcludeFileName, file)) {
+  if (const DosError code = OpenTextFile(kExcludeFileName, file)) {
     if (code == kDosFileNotFound) return;  // nobody excluded
     // One that is there but cannot be read must not publish the accounts
     // it hides.
-    RunError(code, FileStep::kExcludeOpen);
+    RunError(file.failure, FileStep::kExcludeOpen);
   }
 
   // Each text goes into the table as its line ends: memory follows the
@@ -312,13 +312,12 @@ void LoadExclusionFile(ExclusionList& list) {
   auto add = [&list](std::string_view line) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
-      if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
+      if (!list.texts.insert(text)) RunError(UnnamedFailure(kDosOutOfMemory), FileStep::kMemory);
       return true;
     });
   };
-  int code = 0;
-  if (!ReadLines(file, add, code)) RunError(code, FileStep::kExcludeRead);
-  if (int code = CloseFile(file)) RunError(code, FileStep::kExcludeClose);
+  if (!ReadLines(file, add)) RunError(file.failure, FileStep::kExcludeRead);
+  if (CloseFile(file)) RunError(file.failure, FileStep::kExcludeClose);
 }
 
 
@@ -409,7 +408,6 @@ void NoteUnmatchedExclusions(const ExclusionList& list) {
     AddRunNote(std::string(kExcludeFileName) + " line " + std::to_string(number) + " \"" +
                EscapedText(line) + "\" matches no user");
   };
-  int code = 0;
-  ReadLines(file, on_line, code);
+  ReadLines(file, on_line);
   CloseFile(file);
 }

@@ -13,17 +13,15 @@ std::string SystemRec::DataPath() const {
   return std::string(chars, length);
 }
 
-int ReadSystemRec(const std::string& sys_path, SystemRec& system) {
+DosError ReadSystemRec(const std::string& sys_path, SystemRec& system, FileFailure& failure) {
   DosFile file;
-  if (int code = OpenRecordFile(ComposeName(sys_path, "QUORVA.DAT"), file))
+  if (const DosError code = OpenRecordFile(ComposeName(sys_path, "QUORVA.DAT"), file)) {
+    failure = file.failure;
     return code;
-  std::size_t got = 0;
-  if (int code = ReadFile(file, system.bytes, kSystemRecSize, got))
-    RunError(code, FileStep::kSystemRead);
-  if (got < kSystemRecSize) {
-    NoteDamagedRecord(file.dos_name, 0);
-    RunError(kDosDamagedRecord, FileStep::kSystemRead);
   }
-  if (int code = CloseFile(file)) RunError(code, FileStep::kSystemClose);
-  return 0;
+  std::size_t got = 0;
+  if (ReadFile(file, system.bytes, kSystemRecSize, got)) RunError(file.failure, FileStep::kSystemRead);
+  if (got < kSystemRecSize) RunError(DamagedRecord(file.dos_name, 0), FileStep::kSystemRead);
+  if (CloseFile(file)) RunError(file.failure, FileStep::kSystemClose);
+  return kDosOk;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_failure.h"
+
 inline constexpr std::size_t kSystemRecSize = 1467;
 inline constexpr std::size_t kDataPathOffset = 82;
 
@@ -17,7 +19,8 @@ struct SystemRec {
 };
 
 // Opens sys_path + "QUORVA.DAT" as a record file and reads its first
-// record.  Answers 0, or the DOS error number when the file cannot be
-// opened, for whatever reason (the caller shows the error lines); a short
+// record.  Gives kDosOk, or the DOS error number when the file cannot be
+// opened, for whatever reason, with the open's failure in failure (the
+// caller shows the error lines); a short
 // file or a failed read or close is fatal (100 for fewer than 1467 bytes).
-int ReadSystemRec(const std::string& sys_path, SystemRec& system);
+DosError ReadSystemRec(const std::string& sys_path, SystemRec& system, FileFailure& failure);

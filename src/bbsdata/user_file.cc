@@ -7,8 +7,8 @@
 #include "platform/run_error.h"
 
 void OpenUserFile(std::string_view data_path, UserFile& users) {
-  if (int code = OpenRecordFile(ComposeName(data_path, "USERS.DAT"), users.file))
-    RunError(code, FileStep::kUsersOpen);
+  if (OpenRecordFile(ComposeName(data_path, "USERS.DAT"), users.file))
+    RunError(users.file.failure, FileStep::kUsersOpen);
   if (!users.buffer) users.buffer = std::make_unique<UserRec[]>(kUserBufferRecords);
   users.filled = 0;
   users.next = 0;
@@ -21,8 +21,8 @@ std::uint8_t* BufferBytes(UserFile& users) { return users.buffer[0].bytes; }
 // The bytes left over at the end are less than one record: the fatal
 // message gives the byte at which that record starts.
 [[noreturn]] void CutRecord(UserFile& users) {
-  NoteDamagedRecord(users.file.dos_name, users.file.position - (users.filled - users.next));
-  RunError(kDosDamagedRecord, FileStep::kUsersRead);
+  const std::uint64_t start = users.file.position - (users.filled - users.next);
+  RunError(DamagedRecord(users.file.dos_name, start), FileStep::kUsersRead);
 }
 
 // Moves the bytes not yet handed out (less than one record) to the start
@@ -36,8 +36,8 @@ std::size_t Refill(UserFile& users) {
   users.next = 0;
   users.filled = rest;
   std::size_t got = 0;
-  if (int code = ReadFile(users.file, bytes + rest, kCapacity - rest, got))
-    RunError(code, FileStep::kUsersRead);
+  if (ReadFile(users.file, bytes + rest, kCapacity - rest, got))
+    RunError(users.file.failure, FileStep::kUsersRead);
   users.filled += got;
   return users.filled;
 }
@@ -58,5 +58,5 @@ std::span<const UserRec> NextUsers(UserFile& users) {
 }
 
 void CloseUserFile(UserFile& users) {
-  if (int code = CloseFile(users.file)) RunError(code, FileStep::kUsersClose);
+  if (CloseFile(users.file)) RunError(users.file.failure, FileStep::kUsersClose);
 }

@@ -36,31 +36,25 @@ void FillDefaults(ConfigRec& config, std::string_view template_path) {
 
 bool LoadConfig(ConfigRec& config) {
   DosFile file;
-  if (int code = OpenRecordFile(kConfigFileName, file)) {
+  if (const DosError code = OpenRecordFile(kConfigFileName, file)) {
     // Only a missing file is a first run: one that is there but cannot be
     // opened must not be replaced by the first-run screen's defaults.
     if (code == kDosFileNotFound) return false;
-    RunError(code, FileStep::kConfigOpen);
+    RunError(file.failure, FileStep::kConfigOpen);
   }
 
   ConfigRec read;
   std::size_t got = 0;
-  if (int code = ReadFile(file, &read, sizeof read, got))
-    RunError(code, FileStep::kConfigRead);
-  if (got < sizeof read) {
-    NoteDamagedRecord(file.dos_name, 0);
-    RunError(kDosDamagedRecord, FileStep::kConfigRead);
-  }
-  if (int code = CloseFile(file)) RunError(code, FileStep::kConfigClose);
+  if (ReadFile(file, &read, sizeof read, got)) RunError(file.failure, FileStep::kConfigRead);
+  if (got < sizeof read) RunError(DamagedRecord(file.dos_name, 0), FileStep::kConfigRead);
+  if (CloseFile(file)) RunError(file.failure, FileStep::kConfigClose);
   std::memcpy(&config, &read, sizeof read);
   return true;
 }
 
 void SaveConfig(const ConfigRec& config) {
   OutputFile out;
-  if (int code = CreateOutput(kConfigFileName, out))
-    RunError(code, FileStep::kConfigCreate);
-  if (int code = WriteOutput(out, &config, sizeof config))
-    RunError(code, FileStep::kConfigWrite);
-  if (int code = CommitOutput(out)) RunError(code, FileStep::kConfigCommit);
+  if (CreateOutput(kConfigFileName, out)) RunError(out.failure, FileStep::kConfigCreate);
+  if (WriteOutput(out, &config, sizeof config)) RunError(out.failure, FileStep::kConfigWrite);
+  if (CommitOutput(out)) RunError(out.failure, FileStep::kConfigCommit);
 }

@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include "platform/dos_file_host.h"
+#include "platform/dos_file_output_host.h"
 #include "platform/file_failure.h"
 
 namespace {
@@ -27,75 +28,74 @@ namespace {
 
 // A failed call on a file that is open: its name is of the form it was
 // opened by.
-int NoteFailure(const char* verb, const char* name, bool host_name, int code) {
-  return host_name ? NoteHostFileFailure(verb, name, code) : NoteFileFailure(verb, name, code);
+DosError Noted(FileFailure& failure, const char* verb, const char* name, bool host_name,
+               DosError code) {
+  return host_name ? NoteHostFileFailure(failure, verb, name, code)
+                   : NoteFileFailure(failure, verb, name, code);
 }
 
-int Opened(std::string_view dos_name, DosFile& file, int code) {
+DosError Opened(std::string_view dos_name, DosFile& file, DosError code) {
   file.host_name = false;
-  if (code != 0) return NoteFileFailure("open", dos_name, code);
+  if (code != kDosOk) return NoteFileFailure(file.failure, "open", dos_name, code);
   KeepName(dos_name, file.dos_name);
   file.position = 0;
-  return 0;
+  return kDosOk;
 }
 
 }  // namespace
 
-int OpenRecordFile(std::string_view dos_name, DosFile& file) {
+DosError OpenRecordFile(std::string_view dos_name, DosFile& file) {
   // Nothing writes a record file through its reader, so it is opened for
   // reading only, no lock taken: a read-only or immutable copy is read as
   // usual.
   return Opened(dos_name, file, HostOpenExisting(dos_name, NameForm::kDos, file));
 }
 
-int OpenTextFile(std::string_view dos_name, DosFile& file) {
+DosError OpenTextFile(std::string_view dos_name, DosFile& file) {
   return Opened(dos_name, file, HostOpenExisting(dos_name, NameForm::kDos, file));
 }
 
-int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
-  const int code = HostReadFile(file, buffer, count, got);
+DosError ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+  const DosError code = HostReadFile(file, buffer, count, got);
   file.position += got;
-  return NoteFailure("read", file.dos_name, file.host_name, code);
+  return Noted(file.failure, "read", file.dos_name, file.host_name, code);
 }
 
-int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
-               std::size_t& got) {
+DosError ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                    std::size_t& got) {
   // Several threads may read one file this way, so nothing is noted here:
-  // the thread that acts on a failure notes it (the position read so far
-  // is left alone too).
+  // the thread that acts on a failure makes its own (FailedCall), and the
+  // position read so far is left alone too.
   return HostReadFileAt(file, offset, buffer, count, got);
 }
 
-int CloseFile(DosFile& file) {
-  return NoteFailure("close", file.dos_name, file.host_name, HostCloseFile(file));
+DosError CloseFile(DosFile& file) {
+  return Noted(file.failure, "close", file.dos_name, file.host_name, HostCloseFile(file));
 }
 
-int DeleteFile(std::string_view dos_name) {
-  return NoteFileFailure("delete", dos_name, HostDeleteFile(dos_name));
+DosError DeleteFile(std::string_view dos_name, FileFailure& failure) {
+  return NoteFileFailure(failure, "delete", dos_name, HostDeleteFile(dos_name));
 }
 
-int CreateOutput(std::string_view dos_name, OutputFile& out) {
-  const int code = HostCreateOutput(dos_name, NameForm::kDos, out);
+DosError CreateOutput(std::string_view dos_name, OutputFile& out) {
+  const DosError code = HostCreateOutput(dos_name, NameForm::kDos, out);
   KeepName(dos_name, out.dos_name);
   out.host_name = false;
-  return NoteFileFailure("create", dos_name, code);
+  return NoteFileFailure(out.failure, "create", dos_name, code);
 }
 
 // A tool's output is named by its whole host path, which a DOS name's room
 // may not hold.
-int WriteOutput(OutputFile& out, const void* data, std::size_t count) {
-  const int code = HostWriteOutput(out, data, count);
-  if (out.host_name) return NoteHostFileFailure("write", out.target_path, code);
-  return NoteFileFailure("write", out.dos_name, code);
+DosError WriteOutput(OutputFile& out, const void* data, std::size_t count) {
+  const DosError code = HostWriteOutput(out, data, count);
+  if (out.host_name) return NoteHostFileFailure(out.failure, "write", out.target_path, code);
+  return NoteFileFailure(out.failure, "write", out.dos_name, code);
 }
 
-int CommitOutput(OutputFile& out) {
-  // The names are kept: the host's commit resets the rest of out.
-  char dos_name[kDosNameRoom];
-  KeepName(out.dos_name, dos_name);
-  const bool host_name = out.host_name;
-  const std::string target = host_name ? out.target_path : std::string();
-  const int code = HostCommitOutput(out);
-  if (host_name) return NoteHostFileFailure("replace", target, code);
-  return NoteFileFailure("replace", dos_name, code);
+DosError CommitOutput(OutputFile& out) {
+  // The target's path is kept: putting the file in place resets it.
+  const std::string target = out.host_name ? out.target_path : std::string();
+  const DosError code = PutOutputInPlace(out);
+  if (out.host_name) return NoteHostFileFailure(out.failure, "replace", target, code);
+  return NoteFileFailure(out.failure, "replace", out.dos_name, code);
 }

@@ -1,8 +1,9 @@
 // The DOS file services on the host: DOS names mapped to host paths, the
-// DOS open modes and the DOS error numbers.  Every call answers 0 or the
+// DOS open modes and the DOS error numbers.  Every call gives kDosOk or the
 // DOS error number; the caller decides whether a failure is guarded (it
-// chooses a path) or fatal (RunError).  A failed call is recorded with its
-// file's DOS name (file_failure.h), so a fatal exit can name the file.
+// chooses a path) or fatal (RunError).  A failed call is noted in its
+// file's failure (file_failure.h), which the caller hands to RunError, so
+// the fatal exit names the file.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/file_failure.h"
 
 // Joins a directory text and a fixed name with nothing between them and
 // keeps the first 79 characters, as every composed DOS file name is used.
@@ -30,12 +32,9 @@ std::string HostPath(std::string_view dos_name);
 // The operations whose errors are told apart (EIO differs for reads and writes).
 enum class FileOp : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose, kDelete };
 
-// The DOS number for a host errno.  ENOENT gives 2 when the parent
+// The DOS number for a host error.  ENOENT gives 2 when the parent
 // directory of host_path exists and 3 when it does not.
-int DosErrorFor(int host_errno, FileOp op, const std::string& host_path);
-
-// The longest composed DOS name and its terminating 0.
-constexpr std::size_t kDosNameRoom = 80;
+DosError DosErrorFor(HostError host_error, FileOp op, const std::string& host_path);
 
 // An open file as the host knows it (a POSIX descriptor, a Windows
 // HANDLE); only the host files interpret the value.
@@ -51,23 +50,24 @@ struct DosFile {
   char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
   std::uint64_t position = 0;        // bytes read so far
   bool host_name = false;            // named by a host path as given (tool_files.h)
+  FileFailure failure;               // the last call on it that failed
 };
 
 // Record files (ZARN_TOP.CFG, QUORVA.DAT, USERS.DAT): an existing file,
 // reading only, deny none; nothing writes them through this, so a
 // read-only or immutable copy is read as usual.
-int OpenRecordFile(std::string_view dos_name, DosFile& file);
+DosError OpenRecordFile(std::string_view dos_name, DosFile& file);
 
 // Text files (EXCLUDE.DAT, templates): an existing file, reading only.
 // Both opens refuse a folder, FIFO, socket or block device with 5, and
 // neither waits (a FIFO without a writer is refused at once).  On a POSIX
 // host a symbolic link on the way is followed only when it belongs to the
 // running user or to root; any other refuses the open with 5.
-int OpenTextFile(std::string_view dos_name, DosFile& file);
+DosError OpenTextFile(std::string_view dos_name, DosFile& file);
 
 // Reads up to count bytes; got tells how many arrived (fewer only at the
 // end of the file).
-int ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+DosError ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
 
 // The size of an open file in bytes; 0 for a device, whose size nobody
 // knows before the end.  Only a hint (the file may change meanwhile).
@@ -75,17 +75,18 @@ std::uint64_t OpenFileSize(const DosFile& file);
 
 // The same from byte offset, leaving the file position alone, so that two
 // threads may read one file side by side.
-int ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+DosError ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
                std::size_t& got);
 
 // Whether ReadFileAt works on the file: not on a terminal or another
 // device that cannot seek, which is read in order only.
 bool ReadsAtOffsets(const DosFile& file);
 
-int CloseFile(DosFile& file);
+DosError CloseFile(DosFile& file);
 
-// Removes a file by DOS name (a link as the name is removed itself).
-int DeleteFile(std::string_view dos_name);
+// Removes a file by DOS name (a link as the name is removed itself); a
+// failure is noted in failure.
+DosError DeleteFile(std::string_view dos_name, FileFailure& failure);
 
 // A file that is written: the bytes go to a temporary file in the target's
 // directory, which replaces the target only on CommitOutput.  A symbolic
@@ -102,19 +103,20 @@ struct OutputFile {
   std::string temp_path;    // host path of the temporary file
   int pending_slot = -1;    // its entry among the files the exit hooks remove
   bool host_name = false;   // named by a host path as given (tool_files.h)
+  FileFailure failure;      // the last call on it that failed
 };
 
 // Creates the output.  An existing target that may not be written (read
 // only, immutable) is refused with 5 before anything is written, and so is
 // a folder, FIFO, socket or block device; a character device (/dev/null)
 // is written in place.
-int CreateOutput(std::string_view dos_name, OutputFile& out);
+DosError CreateOutput(std::string_view dos_name, OutputFile& out);
 
 // Writes all count bytes: a short write, ENOSPC or EDQUOT give 101.
-int WriteOutput(OutputFile& out, const void* data, std::size_t count);
+DosError WriteOutput(OutputFile& out, const void* data, std::size_t count);
 
 // Flushes, closes and renames the temporary file over the target.
-int CommitOutput(OutputFile& out);
+DosError CommitOutput(OutputFile& out);
 
 // Closes and removes the temporary file; the target stays as it was.
 void AbandonOutput(OutputFile& out);

@@ -1,9 +1,11 @@
-// Host errno values to the DOS error numbers the program reports.
+// Host errno values to the DOS error numbers the program reports: the one
+// place where a HostError becomes a DosError on a POSIX host.
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 
 namespace {
 
@@ -81,9 +83,23 @@ bool ParentDirectoryExists(const std::string& host_path) {
 
 }  // namespace
 
-int DosErrorFor(int host_errno, FileOp op, const std::string& host_path) {
-  int dos = DosNumberFor(host_errno, op);
+DosError DosErrorFor(HostError host_error, FileOp op, const std::string& host_path) {
+  int dos = DosNumberFor(host_error.value, op);
   if (dos == kByParent)
     return ParentDirectoryExists(host_path) ? kDosFileNotFound : kDosPathNotFound;
-  return dos;
+  return static_cast<DosError>(dos);
+}
+
+DosError DosErrorFor(OutputFault fault, const std::string& host_path) {
+  switch (fault) {
+    case OutputFault::kNotOpen:
+      return DosErrorFor(HostError{EBADF}, FileOp::kClose, host_path);
+    case OutputFault::kTooManyOpen:
+      return DosErrorFor(HostError{EMFILE}, FileOp::kCreate, host_path);
+    case OutputFault::kNameTooLong:
+      return DosErrorFor(HostError{ENAMETOOLONG}, FileOp::kCreate, host_path);
+    case OutputFault::kNamesTaken:
+      break;
+  }
+  return DosErrorFor(HostError{EEXIST}, FileOp::kCreate, host_path);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(DosErrorFor, HostErrorsGiveTheirDosNumbers) {
       {EINVAL, FileOp::kWrite, 162},   {ELOOP, FileOp::kOpen, 162},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFor(c.host_errno, c.op, "X"), c.dos)
+    EXPECT_EQ(DosErrorFor(HostError{c.host_errno}, c.op, "X"), c.dos)
         << "errno " << c.host_errno << " op " << static_cast<int>(c.op);
   }
 }
@@ -46,11 +47,26 @@ TEST(DosErrorFor, FileNotFoundOrPathNotFoundByTheParentFolder) {
       {dir.File("data/users.dat/x"), 3},  // parent is a file
       {dir.File("data/"), 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kOpen, c.path), c.dos) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kOpen, c.path), c.dos) << c.path;
 
   ScopedChdir cd(dir.path());
-  EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kOpen, "none.dat"), 2);
-  EXPECT_EQ(DosErrorFor(ENOENT, FileOp::kCreate, "none/x.dat"), 3);
+  EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kOpen, "none.dat"), 2);
+  EXPECT_EQ(DosErrorFor(HostError{ENOENT}, FileOp::kCreate, "none/x.dat"), 3);
+}
+
+// The output half's own failures get the numbers their errno would give.
+TEST(DosErrorFor, OutputFaultsAreNumberedAsTheirErrno) {
+  struct Case {
+    OutputFault fault;
+    int dos;
+  } cases[] = {
+      {OutputFault::kNotOpen, 162},      // EBADF at the close
+      {OutputFault::kTooManyOpen, 4},    // EMFILE
+      {OutputFault::kNameTooLong, 162},  // ENAMETOOLONG
+      {OutputFault::kNamesTaken, 162},   // EEXIST
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DosErrorFor(c.fault, "X"), c.dos) << static_cast<int>(c.fault);
 }
 
 }  // namespace

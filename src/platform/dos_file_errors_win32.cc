@@ -1,7 +1,9 @@
+// The one place where a HostError becomes a DosError on Windows.
 // Windows error numbers are the DOS ones for everything DOS knew; the
 // critical errors of the disk and the later Windows numbers are mapped to
 // the codes a DOS program reports.
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 #include "platform/win32_handle.h"
 
 namespace {
@@ -13,8 +15,8 @@ bool ChangesTheDisk(FileOp op) { return op != FileOp::kOpen && op != FileOp::kRe
 
 }  // namespace
 
-int DosErrorFor(int host_errno, FileOp op, const std::string&) {
-  DWORD err = static_cast<DWORD>(host_errno);
+DosError DosErrorFor(HostError host_error, FileOp op, const std::string&) {
+  DWORD err = static_cast<DWORD>(host_error.value);
   switch (err) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -42,7 +44,21 @@ int DosErrorFor(int host_errno, FileOp op, const std::string&) {
   // The critical errors 19 (write protect) to 31 (general failure) are
   // reported as 150 to 162, as a DOS program reports them.
   if (err >= ERROR_WRITE_PROTECT && err <= ERROR_GEN_FAILURE)
-    return static_cast<int>(err - ERROR_WRITE_PROTECT) + kDosWriteProtected;
-  if (err >= 1 && err <= kLastDosError) return static_cast<int>(err);
+    return static_cast<DosError>(err - ERROR_WRITE_PROTECT + kDosWriteProtected);
+  if (err >= 1 && err <= kLastDosError) return static_cast<DosError>(err);
   return kDosGeneralFailure;
+}
+
+DosError DosErrorFor(OutputFault fault, const std::string& host_path) {
+  switch (fault) {
+    case OutputFault::kNotOpen:
+      return DosErrorFor(HostError{ERROR_INVALID_HANDLE}, FileOp::kClose, host_path);
+    case OutputFault::kTooManyOpen:
+      return DosErrorFor(HostError{ERROR_TOO_MANY_OPEN_FILES}, FileOp::kCreate, host_path);
+    case OutputFault::kNameTooLong:
+      return DosErrorFor(HostError{ERROR_FILENAME_EXCED_RANGE}, FileOp::kCreate, host_path);
+    case OutputFault::kNamesTaken:
+      break;
+  }
+  return DosErrorFor(HostError{ERROR_FILE_EXISTS}, FileOp::kCreate, host_path);
 }

@@ -1,8 +1,9 @@
 // The file steps below the DOS file services (dos_file_posix.cc,
 // dos_file_output_posix.cc and their Windows twins; the commit of an
-// output is the same on every host, in dos_file_output.cc).  The calls of
-// dos_file.h wrap them: they keep each file's DOS name and offset and
-// record a failed call for the fatal exit's message.
+// output is the same on every host, PutOutputInPlace in
+// dos_file_output_host.h).  The calls of dos_file.h wrap them: they keep
+// each file's DOS name and offset and note a failed call in the file's
+// failure, for the fatal exit's message.
 #pragma once
 
 #include "platform/dos_file.h"
@@ -13,15 +14,14 @@
 enum class NameForm : std::uint8_t { kDos, kHost };
 
 // Record and text files alike: an existing file, opened for reading only.
-int HostOpenExisting(std::string_view name, NameForm form, DosFile& file);
-int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
-int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
-                   std::size_t& got);
-int HostCloseFile(DosFile& file);
-int HostDeleteFile(std::string_view dos_name);
-int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out);
-int HostWriteOutput(OutputFile& out, const void* data, std::size_t count);
-int HostCommitOutput(OutputFile& out);
+DosError HostOpenExisting(std::string_view name, NameForm form, DosFile& file);
+DosError HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got);
+DosError HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                        std::size_t& got);
+DosError HostCloseFile(DosFile& file);
+DosError HostDeleteFile(std::string_view dos_name);
+DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out);
+DosError HostWriteOutput(OutputFile& out, const void* data, std::size_t count);
 
 // Keeps a file's name for its messages, cut to the room of a DOS name.
 void KeepName(std::string_view name, char (&room)[kDosNameRoom]);

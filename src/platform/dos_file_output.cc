@@ -30,12 +30,12 @@ PendingOutput* PendingAt(int slot) {
   return &g_pending[slot];
 }
 
-// A free entry holding temp (it takes over folder), or -1 with the host
-// error in err and folder still the caller's.
+// A free entry holding temp (it takes over folder), or -1 with the reason
+// in fault and folder still the caller's.
 int RegisterPending(HostHandle folder, std::size_t folder_length, const std::string& temp,
-                    int& err) {
+                    OutputFault& fault) {
   if (temp.size() >= kPendingNameRoom) {
-    err = kHostNameTooLong;
+    fault = OutputFault::kNameTooLong;
     return -1;
   }
   for (int i = 0; i < kMaxPendingOutputs; ++i) {
@@ -54,7 +54,7 @@ int RegisterPending(HostHandle folder, std::size_t folder_length, const std::str
     }
     return i;
   }
-  err = kHostTooManyOpen;  // as many outputs open as there are entries
+  fault = OutputFault::kTooManyOpen;  // as many outputs open as there are entries
   return -1;
 }
 
@@ -128,7 +128,7 @@ void ResetOutput(OutputFile& out) {
   out.pending_slot = -1;
 }
 
-int DiscardOutput(OutputFile& out, int code) {
+DosError DiscardOutput(OutputFile& out, DosError code) {
   PendingOutput* p = PendingAt(out.pending_slot);
   // The hooks no longer close the file: it is closed here.
   if (p != nullptr) p->file = HostHandle{};
@@ -139,61 +139,60 @@ int DiscardOutput(OutputFile& out, int code) {
   return code;
 }
 
-int CreateTemporary(const TempPlace& place, OutputFile& out) {
+DosError CreateTemporary(const TempPlace& place, OutputFile& out) {
   const std::string base = TempBase(place.target_name);
   HostRemoveStaleTemporaries(place, base);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string name = TempName(base, HostProcessId(), HostRandomBits());
+    const TempNameParts parts = HostTempNameParts();
+    const std::string name = TempName(base, parts.pid, parts.random_bits);
     const std::string path = place.folder_path + name;
-    int err = 0;
+    OutputFault fault = OutputFault::kNamesTaken;
     const std::string& pending_name = IsOpen(place.folder) ? name : path;
-    int slot = RegisterPending(place.folder, place.folder_path.size(), pending_name, err);
-    if (slot < 0) return DosErrorFor(err, FileOp::kCreate, path);
-    HostHandle file;
-    HostHandle lock;
-    err = HostCreateTemporary(place, name, path, file, lock);
-    if (err != 0) {
+    int slot = RegisterPending(place.folder, place.folder_path.size(), pending_name, fault);
+    if (slot < 0) return DosErrorFor(fault, path);
+    const NewTemporary made = HostCreateTemporary(place, name, path);
+    if (made.name_taken || made.error) {
       UnregisterPending(slot, false);
-      if (HostNameTaken(err)) continue;
-      return DosErrorFor(err, FileOp::kCreate, path);
+      if (made.name_taken) continue;
+      return DosErrorFor(made.error, FileOp::kCreate, path);
     }
-    g_pending[slot].file = file;
-    g_pending[slot].lock = lock;
-    out.handle = file;
+    g_pending[slot].file = made.file;
+    g_pending[slot].lock = made.lock;
+    out.handle = made.file;
     out.target_path = place.folder_path + place.target_name;
     out.temp_path = path;
     out.pending_slot = slot;
-    return 0;
+    return kDosOk;
   }
-  return DosErrorFor(kHostNameTaken, FileOp::kCreate, place.folder_path + place.target_name);
+  return DosErrorFor(OutputFault::kNamesTaken, place.folder_path + place.target_name);
 }
 
-int HostCommitOutput(OutputFile& out) {
+DosError PutOutputInPlace(OutputFile& out) {
   // Nothing is put in place once a Ctrl-Break has come; the exit hooks
   // remove the temporary file.
   TakePendingBreak();
-  if (!IsOpen(out.handle)) return DosErrorFor(kHostBadHandle, FileOp::kClose, out.target_path);
+  if (!IsOpen(out.handle)) return DosErrorFor(OutputFault::kNotOpen, out.target_path);
   if (out.temp_path.empty()) {  // a device, written in place
-    int err = HostClose(out.handle);
-    int code = err == 0 ? 0 : DosErrorFor(err, FileOp::kClose, out.target_path);
+    const HostError err = HostClose(out.handle);
+    const DosError code = err ? DosErrorFor(err, FileOp::kClose, out.target_path) : kDosOk;
     ResetOutput(out);
     return code;
   }
   // The data reaches the disk before the name does, so a crash after the
   // rename cannot leave an empty file in place of the old one.
-  if (int err = HostFlush(out.handle))
+  if (const HostError err = HostFlush(out.handle))
     return DiscardOutput(out, DosErrorFor(err, FileOp::kWrite, out.temp_path));
   PendingOutput& p = g_pending[out.pending_slot];
   HostHandle file = out.handle;
   p.file = HostHandle{};
   out.handle = HostHandle{};
-  if (int err = HostClose(file))
+  if (const HostError err = HostClose(file))
     return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.temp_path));
-  if (int err = HostReplace(p, out))
+  if (const HostError err = HostReplace(p, out))
     return DiscardOutput(out, DosErrorFor(err, FileOp::kClose, out.target_path));
   UnregisterPending(out.pending_slot);
   ResetOutput(out);
-  return 0;
+  return kDosOk;
 }
 
-void AbandonOutput(OutputFile& out) { DiscardOutput(out, 0); }
+void AbandonOutput(OutputFile& out) { DiscardOutput(out, kDosOk); }

@@ -1,7 +1,8 @@
 // The output files' two halves: dos_file_output.cc keeps the temporary
 // files the exit hooks remove, makes and reads the temporary names and
 // runs the create, commit and discard steps; dos_file_output_posix.cc and
-// its Windows twin do the system calls those steps need.
+// its Windows twin do the system calls those steps need (the Host calls
+// below).
 #pragma once
 
 #include <csignal>
@@ -50,8 +51,8 @@ struct TempPlace {
 // registered before it exists, so that no moment passes in which a signal
 // or a break could leave it behind.  On success out holds it and its
 // pending entry holds the folder handle; on failure the handle stays the
-// caller's.  0 or the DOS error number.
-int CreateTemporary(const TempPlace& place, OutputFile& out);
+// caller's.  kDosOk or the DOS error number.
+DosError CreateTemporary(const TempPlace& place, OutputFile& out);
 
 // The temporary names: hidden, beside the target, unlike any name the BBS
 // looks for, and unpredictable, so that nobody can plant them ahead:
@@ -77,32 +78,56 @@ bool IsTemporaryName(std::string_view name, std::string_view base);
 void ResetOutput(OutputFile& out);
 // Closes and removes the temporary file after a failure; the code is
 // passed through.
-int DiscardOutput(OutputFile& out, int code);
+DosError DiscardOutput(OutputFile& out, DosError code);
 
-// The host's half.  Host errors are errno values or Windows error numbers.
-extern const int kHostBadHandle;        // a handle that is not open
-extern const int kHostTooManyOpen;      // every pending entry taken
-extern const int kHostNameTooLong;      // a name longer than an entry holds
-extern const int kHostNameTaken;        // the exclusive create found the name
-bool HostNameTaken(int host_error);
-unsigned long HostProcessId();
-// 64 unpredictable bits; without the system's numbers the clock and a
-// counter still differ from run to run (the exclusive create refuses any
-// name taken).
-unsigned long long HostRandomBits();
+// Flushes and closes the temporary file and renames it over the target,
+// or closes a device written in place.  The same on every host.
+DosError PutOutputInPlace(OutputFile& out);
+
+// The shared half's own failures.  Each host numbers them as its own
+// error for the same case (dos_file_errors_*.cc).
+enum class OutputFault : std::uint8_t {
+  kNotOpen,      // an output whose file is not open
+  kTooManyOpen,  // every pending entry taken
+  kNameTooLong,  // a name longer than an entry holds
+  kNamesTaken,   // every temporary name tried was taken
+};
+DosError DosErrorFor(OutputFault fault, const std::string& host_path);
+
+// The host's half: the calls that differ between POSIX and Windows.
+
+// What a temporary name is made of besides its target's name: the
+// process id and 64 unpredictable bits (without the system's numbers the
+// clock and a counter still differ from run to run; the exclusive create
+// refuses any name taken).
+struct TempNameParts {
+  unsigned long pid = 0;
+  unsigned long long random_bits = 0;
+};
+TempNameParts HostTempNameParts();
+
 // Removes the temporary files beside place's target whose lock can be
 // taken (no live run holds them).
 void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base);
-// Creates the temporary file exclusively and locks it, the lock held
-// until the file and lock are closed; kHostNameTaken when a cleanup took
-// the new file meanwhile.  0 or the host error.
-int HostCreateTemporary(const TempPlace& place, const std::string& name, const std::string& path,
-                        HostHandle& file, HostHandle& lock);
+
+// A temporary file made exclusively and locked, the lock held until the
+// file and lock are closed.  name_taken when the name was there already,
+// or a cleanup took the new file meanwhile: another name is then tried.
+struct NewTemporary {
+  HostError error;
+  bool name_taken = false;
+  HostHandle file;
+  HostHandle lock;
+};
+NewTemporary HostCreateTemporary(const TempPlace& place, const std::string& name,
+                                 const std::string& path);
+
 // Called from the exit hooks and signal handlers: only async-signal-safe
 // calls.
 void HostRemovePending(const PendingOutput& pending);
-// 0 or the host error of each step of a commit.
-int HostFlush(HostHandle file);
-int HostClose(HostHandle file);
+
+// The steps of a commit.
+HostError HostFlush(HostHandle file);
+HostError HostClose(HostHandle file);
 // Puts the temporary file of the entry in place of the target.
-int HostReplace(const PendingOutput& pending, const OutputFile& out);
+HostError HostReplace(const PendingOutput& pending, const OutputFile& out);

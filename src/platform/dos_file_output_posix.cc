@@ -20,27 +20,19 @@
 #include "platform/dos_file_walk_posix.h"
 #include "platform/posix_handle.h"
 
-// The host errors the shared half reports.
-const int kHostBadHandle = EBADF;
-const int kHostTooManyOpen = EMFILE;
-const int kHostNameTooLong = ENAMETOOLONG;
-const int kHostNameTaken = EEXIST;
-
-bool HostNameTaken(int host_error) { return host_error == EEXIST; }
-
-unsigned long HostProcessId() { return static_cast<unsigned long>(::getpid()); }
-
-unsigned long long HostRandomBits() {
-  unsigned long long bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
-    return bits;
+TempNameParts HostTempNameParts() {
+  TempNameParts parts;
+  parts.pid = static_cast<unsigned long>(::getpid());
+  if (::getrandom(&parts.random_bits, sizeof parts.random_bits, GRND_NONBLOCK) ==
+      static_cast<ssize_t>(sizeof parts.random_bits))
+    return parts;
   // No entropy yet (early boot).
   static unsigned long long counter = 0;
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  bits = static_cast<unsigned long long>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
-         static_cast<unsigned long long>(now.tv_sec) ^ (++counter << 32);
-  return bits;
+  parts.random_bits = static_cast<unsigned long long>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                      static_cast<unsigned long long>(now.tv_sec) ^ (++counter << 32);
+  return parts;
 }
 
 namespace {
@@ -100,15 +92,31 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   ::closedir(d);
 }
 
-int HostCreateTemporary(const TempPlace& place, const std::string& name, const std::string&,
-                        HostHandle& file, HostHandle& lock) {
+namespace {
+
+NewTemporary Failed(int err) {
+  NewTemporary made;
+  made.error = HostError{err};
+  return made;
+}
+
+NewTemporary NameTaken() {
+  NewTemporary made;
+  made.name_taken = true;
+  return made;
+}
+
+}  // namespace
+
+NewTemporary HostCreateTemporary(const TempPlace& place, const std::string& name,
+                                 const std::string&) {
   // A target name the folder cannot hold is refused before anything is
   // written, not at the rename.
-  if (name.size() > NAME_MAX || place.target_name.size() > NAME_MAX) return ENAMETOOLONG;
+  if (name.size() > NAME_MAX || place.target_name.size() > NAME_MAX) return Failed(ENAMETOOLONG);
   const int dir_fd = FdOf(place.folder);
   int fd = ::openat(dir_fd, name.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno == EEXIST ? NameTaken() : Failed(errno);
   // The lock tells every other run (in any PID namespace, on any machine
   // sharing the folder) that this file is live.  Another run's cleanup may
   // have found the new file before it was locked: then the name is given
@@ -117,11 +125,11 @@ int HostCreateTemporary(const TempPlace& place, const std::string& name, const s
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::unlinkat(dir_fd, name.c_str(), 0);
     ::close(fd);
-    return EEXIST;
+    return NameTaken();
   }
   if (!StillNamed(dir_fd, name.c_str(), fd)) {
     ::close(fd);
-    return EEXIST;
+    return NameTaken();
   }
   // A second descriptor of the same open file keeps the lock while the
   // commit closes the first (which reports a late write error) and renames
@@ -131,7 +139,7 @@ int HostCreateTemporary(const TempPlace& place, const std::string& name, const s
     int err = errno;
     ::unlinkat(dir_fd, name.c_str(), 0);
     ::close(fd);
-    return err;
+    return Failed(err);
   }
   const KeptMarks& marks = place.marks;
   if (marks.replacing) {
@@ -141,9 +149,10 @@ int HostCreateTemporary(const TempPlace& place, const std::string& name, const s
       (void)::fchown(fd, marks.owner, marks.group);
     (void)::fchmod(fd, marks.mode & 0777);
   }
-  file = HostHandleOf(fd);
-  lock = HostHandleOf(lock_fd);
-  return 0;
+  NewTemporary made;
+  made.file = HostHandleOf(fd);
+  made.lock = HostHandleOf(lock_fd);
+  return made;
 }
 
 // unlinkat is safe in a signal handler; the temporary file may stay open.
@@ -151,48 +160,48 @@ void HostRemovePending(const PendingOutput& pending) {
   ::unlinkat(FdOf(pending.folder), pending.temp, 0);
 }
 
-int HostFlush(HostHandle file) {
-  if (::fdatasync(FdOf(file)) != 0 && errno != EINVAL && errno != EROFS) return errno;
-  return 0;
+HostError HostFlush(HostHandle file) {
+  if (::fdatasync(FdOf(file)) != 0 && errno != EINVAL && errno != EROFS) return HostError{errno};
+  return HostError{};
 }
 
-int HostClose(HostHandle file) {
+HostError HostClose(HostHandle file) {
   // On Linux the descriptor is gone even when close reports EINTR.
-  if (::close(FdOf(file)) != 0 && errno != EINTR) return errno;
-  return 0;
+  if (::close(FdOf(file)) != 0 && errno != EINTR) return HostError{errno};
+  return HostError{};
 }
 
-int HostReplace(const PendingOutput& pending, const OutputFile& out) {
+HostError HostReplace(const PendingOutput& pending, const OutputFile& out) {
   const char* target_name = out.target_path.c_str() + pending.folder_length;
   const int dir_fd = FdOf(pending.folder);
-  if (::renameat(dir_fd, pending.temp, dir_fd, target_name) != 0) return errno;
-  return 0;
+  if (::renameat(dir_fd, pending.temp, dir_fd, target_name) != 0) return HostError{errno};
+  return HostError{};
 }
 
 namespace {
 
 // A character device (/dev/null as a bulletin that nobody wants) is
 // written where it is: replacing it by a plain file would break the system.
-int OpenDeviceInPlace(WalkedName& walked, OutputFile& out) {
+DosError OpenDeviceInPlace(WalkedName& walked, OutputFile& out) {
   int fd = OpenWalked(walked, O_WRONLY);
   int err = errno;
   std::string path = walked.dir_path + walked.name;
   CloseWalked(walked);
-  if (fd < 0) return DosErrorFor(err, FileOp::kCreate, path);
+  if (fd < 0) return DosErrorFor(HostError{err}, FileOp::kCreate, path);
   out.handle = HostHandleOf(fd);
   out.target_path = path;
-  return 0;
+  return kDosOk;
 }
 
 }  // namespace
 
-int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
+DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   ResetOutput(out);
   // Links on the way and at the end obey the link rule; an allowed link at
   // the end stays a link (a dangling one names the file it would point to).
   WalkedName walked;
   if (int err = WalkName(name, form, LastLink::kFollow, walked))
-    return DosErrorFor(err, FileOp::kCreate, std::string());
+    return DosErrorFor(HostError{err}, FileOp::kCreate, std::string());
   const std::string target = walked.dir_path + walked.name;
   bool replacing = walked.fd >= 0;
   struct stat st = walked.st;
@@ -201,7 +210,7 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
     // A folder, FIFO, socket or block device is never a bulletin.
     if (!S_ISREG(st.st_mode)) {
       CloseWalked(walked);
-      return DosErrorFor(EACCES, FileOp::kCreate, target);
+      return DosErrorFor(HostError{EACCES}, FileOp::kCreate, target);
     }
     // A read-only or immutable file, or one on a read-only mount, is
     // refused before anything is written, as DOS refuses it.  Read-only
@@ -209,12 +218,12 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
     // stop, is refused such a file too.
     if (!(st.st_mode & S_IWUSR)) {
       CloseWalked(walked);
-      return DosErrorFor(EACCES, FileOp::kCreate, target);
+      return DosErrorFor(HostError{EACCES}, FileOp::kCreate, target);
     }
     if (::faccessat(walked.dir_fd, walked.name.c_str(), W_OK, AT_EACCESS) != 0) {
       int err = errno;
       CloseWalked(walked);
-      return DosErrorFor(err, FileOp::kCreate, target);
+      return DosErrorFor(HostError{err}, FileOp::kCreate, target);
     }
     ::close(walked.fd);
     walked.fd = -1;
@@ -225,13 +234,13 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   place.folder_path = walked.dir_path;
   place.target_name = walked.name;
   if (replacing) place.marks = KeptMarks{true, st.st_uid, st.st_gid, st.st_mode, 0};
-  int code = CreateTemporary(place, out);
-  if (code == 0) walked.dir_fd = -1;  // the pending entry holds it now
+  const DosError code = CreateTemporary(place, out);
+  if (code == kDosOk) walked.dir_fd = -1;  // the pending entry holds it now
   CloseWalked(walked);
   return code;
 }
 
-int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
+DosError HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -244,10 +253,10 @@ int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
         TakePendingBreak();
         continue;
       }
-      return DosErrorFor(err, FileOp::kWrite, out.temp_path);
+      return DosErrorFor(HostError{err}, FileOp::kWrite, out.temp_path);
     }
-    if (n == 0) return DosErrorFor(ENOSPC, FileOp::kWrite, out.temp_path);
+    if (n == 0) return DosErrorFor(HostError{ENOSPC}, FileOp::kWrite, out.temp_path);
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return kDosOk;
 }

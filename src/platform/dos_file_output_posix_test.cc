@@ -250,6 +250,7 @@ TEST_F(OutputTest, CharacterDeviceIsWrittenInPlaceNeverReplaced) {
 }
 
 TEST_F(OutputTest, FifoSocketOrFolderIsRefusedAndLeftAlone) {
+  FileFailure failure;
   ASSERT_EQ(::mkfifo("TOPCALL.ASC", 0666), 0);
   ASSERT_EQ(::mkdir("TOPPOST.ASC", 0777), 0);
   // A reader waits on the FIFO: a write would reach it.
@@ -267,14 +268,15 @@ TEST_F(OutputTest, FifoSocketOrFolderIsRefusedAndLeftAlone) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"TOPCALL.ASC", "TOPPOST.ASC"}));
   // Nor is it deleted like a bulletin file.
-  EXPECT_EQ(DeleteFile("TOPCALL.ASC"), 5);
+  EXPECT_EQ(DeleteFile("TOPCALL.ASC", failure), 5);
   EXPECT_TRUE(dir_.Exists("TOPCALL.ASC"));
 }
 
 TEST_F(OutputTest, DeletingALinkLeavesTheFileItPointsTo) {
+  FileFailure failure;
   dir_.Write("real/bulletin.asc", "kept");
   ASSERT_EQ(::symlink("real/bulletin.asc", "TOPDL.ASC"), 0);
-  EXPECT_EQ(DeleteFile("TOPDL.ASC"), 0);
+  EXPECT_EQ(DeleteFile("TOPDL.ASC", failure), 0);
   EXPECT_FALSE(dir_.Exists("TOPDL.ASC"));
   EXPECT_EQ(dir_.Read("real/bulletin.asc"), "kept");
 }

@@ -10,19 +10,9 @@
 #include "platform/in_use_retry_win32.h"
 #include "platform/win32_handle.h"
 
-// The host errors the shared half reports.
-const int kHostBadHandle = ERROR_INVALID_HANDLE;
-const int kHostTooManyOpen = ERROR_TOO_MANY_OPEN_FILES;
-const int kHostNameTooLong = ERROR_FILENAME_EXCED_RANGE;
-const int kHostNameTaken = ERROR_FILE_EXISTS;
-
-bool HostNameTaken(int host_error) {
-  return host_error == ERROR_FILE_EXISTS || host_error == ERROR_ALREADY_EXISTS;
-}
-
-unsigned long HostProcessId() { return GetCurrentProcessId(); }
-
-unsigned long long HostRandomBits() {
+TempNameParts HostTempNameParts() {
+  TempNameParts parts;
+  parts.pid = GetCurrentProcessId();
   unsigned int high = 0, low = 0;
   static unsigned int counter = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {
@@ -32,7 +22,8 @@ unsigned long long HostRandomBits() {
     high = GetTickCount() ^ (GetCurrentProcessId() << 16);
     low = static_cast<unsigned int>(ticks.QuadPart >> 7) * 2654435761u + ++counter;
   }
-  return static_cast<unsigned long long>(high) << 32 | low;
+  parts.random_bits = static_cast<unsigned long long>(high) << 32 | low;
+  return parts;
 }
 
 namespace {
@@ -78,15 +69,21 @@ void HostRemoveStaleTemporaries(const TempPlace& place, std::string_view base) {
   FindClose(find);
 }
 
-int HostCreateTemporary(const TempPlace& place, const std::string&, const std::string& path,
-                        HostHandle& file, HostHandle& lock) {
+NewTemporary HostCreateTemporary(const TempPlace& place, const std::string&,
+                                 const std::string& path) {
   const KeptMarks& marks = place.marks;
   DWORD attrs = marks.replacing && marks.attributes != 0 ? marks.attributes : FILE_ATTRIBUTE_NORMAL;
+  NewTemporary made;
   // Others may read the file meanwhile (the lock's own handle does), not
   // write, rename or delete it.
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attrs,
                          nullptr);
-  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD err = GetLastError();
+    made.name_taken = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
+    made.error = HostError{static_cast<int>(err)};
+    return made;
+  }
   // A second handle holds the live mark, also while the commit has closed
   // the first and moves the file into place (it lets that move happen).  A
   // file system without locks gives no mark, and a cleanup there takes
@@ -98,12 +95,14 @@ int HostCreateTemporary(const TempPlace& place, const std::string&, const std::s
     DWORD err = GetLastError();
     CloseHandle(h);
     DeleteFileA(path.c_str());
-    return static_cast<int>(err);
+    made.name_taken = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS;
+    made.error = HostError{static_cast<int>(err)};
+    return made;
   }
   (void)LockLiveMark(mark);
-  file = HostHandleOf(h);
-  lock = HostHandleOf(mark);
-  return 0;
+  made.file = HostHandleOf(h);
+  made.lock = HostHandleOf(mark);
+  return made;
 }
 
 // Windows removes no file that is still open, so the hook closes it first.
@@ -112,12 +111,18 @@ void HostRemovePending(const PendingOutput& pending) {
   DeleteFileA(pending.temp);
 }
 
-int HostFlush(HostHandle file) {
-  return FlushFileBuffers(HandleOf(file)) ? 0 : static_cast<int>(GetLastError());
+namespace {
+
+HostError LastHostError() { return HostError{static_cast<int>(GetLastError())}; }
+
+}  // namespace
+
+HostError HostFlush(HostHandle file) {
+  return FlushFileBuffers(HandleOf(file)) ? HostError{} : LastHostError();
 }
 
-int HostClose(HostHandle file) {
-  return CloseHandle(HandleOf(file)) ? 0 : static_cast<int>(GetLastError());
+HostError HostClose(HostHandle file) {
+  return CloseHandle(HandleOf(file)) ? HostError{} : LastHostError();
 }
 
 namespace {
@@ -137,14 +142,26 @@ bool MoveOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int HostReplace(const PendingOutput&, const OutputFile& out) {
-  return MoveOver(out.temp_path, out.target_path) ? 0 : static_cast<int>(GetLastError());
+HostError HostReplace(const PendingOutput&, const OutputFile& out) {
+  return MoveOver(out.temp_path, out.target_path) ? HostError{} : LastHostError();
 }
 
 namespace {
 
-int Error(DWORD err, FileOp op, const std::string& path) {
-  return DosErrorFor(static_cast<int>(err), op, path);
+DosError Error(DWORD err, FileOp op, const std::string& path) {
+  return DosErrorFor(HostError{static_cast<int>(err)}, op, path);
+}
+
+// A device such as NUL is written where it is: h becomes the output's.
+// Any other file is closed again.
+bool WrittenInPlace(HANDLE h, const std::string& target, OutputFile& out) {
+  if (GetFileType(h) == FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return false;
+  }
+  out.handle = HostHandleOf(h);
+  out.target_path = target;
+  return true;
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -175,9 +192,18 @@ std::string ResolveLinks(const std::string& path, DWORD attrs) {
   return final_path;
 }
 
+// A device such as NUL has no attributes but opens; any other name whose
+// attributes could not be read fails with err.
+DosError OpenWithoutAttributes(const std::string& target, DWORD err, OutputFile& out) {
+  HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE && WrittenInPlace(h, target, out)) return kDosOk;
+  return Error(err, FileOp::kCreate, target);
+}
+
 }  // namespace
 
-int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
+DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   ResetOutput(out);
   std::string host = form == NameForm::kDos ? HostPath(name) : std::string(name);
   std::string target = ResolveLinks(host, GetFileAttributesA(host.c_str()));
@@ -188,19 +214,7 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   bool replacing = attrs != INVALID_FILE_ATTRIBUTES;
   if (!replacing) {
     DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND) {
-      // A device such as NUL has no attributes but opens.
-      HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h == INVALID_HANDLE_VALUE) return Error(err, FileOp::kCreate, target);
-      if (GetFileType(h) != FILE_TYPE_DISK) {
-        out.handle = HostHandleOf(h);
-        out.target_path = target;
-        return 0;
-      }
-      CloseHandle(h);
-      return Error(err, FileOp::kCreate, target);
-    }
+    if (err != ERROR_FILE_NOT_FOUND) return OpenWithoutAttributes(target, err, out);
   }
   if (base.empty() || (replacing && (attrs & FILE_ATTRIBUTE_DIRECTORY)))
     return Error(ERROR_ACCESS_DENIED, FileOp::kCreate, target);
@@ -218,13 +232,7 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
     };
     if (!RetryWhileInUse(open_target, kInUseWaitMs, false))
       return Error(GetLastError(), FileOp::kCreate, target);
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-      // A device is written where it is.
-      out.handle = HostHandleOf(h);
-      out.target_path = target;
-      return 0;
-    }
-    CloseHandle(h);
+    if (WrittenInPlace(h, target, out)) return kDosOk;
   }
 
   // The new file keeps the old one's hidden, system and archive marks.
@@ -239,7 +247,7 @@ int HostCreateOutput(std::string_view name, NameForm form, OutputFile& out) {
   return CreateTemporary(place, out);
 }
 
-int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
+DosError HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < count) {
@@ -252,5 +260,5 @@ int HostWriteOutput(OutputFile& out, const void* data, std::size_t count) {
     if (n == 0) return Error(ERROR_DISK_FULL, FileOp::kWrite, out.temp_path);
     done += n;
   }
-  return 0;
+  return kDosOk;
 }

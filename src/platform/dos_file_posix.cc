@@ -15,33 +15,33 @@
 // character device is opened: a directory, FIFO, socket or block device is
 // refused as DOS refuses a directory, and the open itself never waits (a
 // FIFO without a writer).
-int HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
+DosError HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
   // The walk's errors need no path (a missing folder on the way is
   // ENOTDIR); a missing file sits in the folder reached.
   WalkedName walked;
   if (int err = WalkName(name, form, LastLink::kFollow, walked))
-    return DosErrorFor(err, FileOp::kOpen, std::string());
+    return DosErrorFor(HostError{err}, FileOp::kOpen, std::string());
   if (walked.fd < 0) {
     std::string missing = walked.dir_path + walked.name;
     CloseWalked(walked);
-    return DosErrorFor(ENOENT, FileOp::kOpen, missing);
+    return DosErrorFor(HostError{ENOENT}, FileOp::kOpen, missing);
   }
   if (!S_ISREG(walked.st.st_mode) && !S_ISCHR(walked.st.st_mode)) {
     CloseWalked(walked);
-    return DosErrorFor(EACCES, FileOp::kOpen, std::string());
+    return DosErrorFor(HostError{EACCES}, FileOp::kOpen, std::string());
   }
   int fd = OpenWalked(walked, O_RDONLY | O_NONBLOCK);
   int err = errno;
   CloseWalked(walked);
-  if (fd < 0) return DosErrorFor(err, FileOp::kOpen, std::string());
+  if (fd < 0) return DosErrorFor(HostError{err}, FileOp::kOpen, std::string());
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     err = errno;
     ::close(fd);
-    return DosErrorFor(err, FileOp::kOpen, std::string());
+    return DosErrorFor(HostError{err}, FileOp::kOpen, std::string());
   }
   file.handle = HostHandleOf(fd);
-  return 0;
+  return kDosOk;
 }
 
 namespace {
@@ -53,8 +53,8 @@ namespace {
 // slow device), which is then not started again.  Positioned reads also
 // run on the user scan's helper threads, which leave breaks to the main
 // thread (they never see the signal, so no read of theirs is interrupted).
-int ReadRequests(int fd, void* buffer, std::size_t count, const std::uint64_t* offset,
-                 bool take_break, std::size_t& got) {
+DosError ReadRequests(int fd, void* buffer, std::size_t count, const std::uint64_t* offset,
+                      bool take_break, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
@@ -65,22 +65,22 @@ int ReadRequests(int fd, void* buffer, std::size_t count, const std::uint64_t* o
     if (take_break) TakePendingBreak();
     if (n < 0) {
       if (err == EINTR) continue;
-      return DosErrorFor(err, FileOp::kRead, std::string());
+      return DosErrorFor(HostError{err}, FileOp::kRead, std::string());
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return 0;
+  return kDosOk;
 }
 
 }  // namespace
 
-int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+DosError HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   return ReadRequests(FdOf(file.handle), buffer, count, nullptr, true, got);
 }
 
-int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
-                   std::size_t& got) {
+DosError HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                        std::size_t& got) {
   return ReadRequests(FdOf(file.handle), buffer, count, &offset, false, got);
 }
 
@@ -97,23 +97,24 @@ std::uint64_t OpenFileSize(const DosFile& file) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-int HostCloseFile(DosFile& file) {
+DosError HostCloseFile(DosFile& file) {
   int fd = FdOf(file.handle);
   file.handle = HostHandle{};
-  if (fd < 0) return DosErrorFor(EBADF, FileOp::kClose, std::string());
+  if (fd < 0) return DosErrorFor(HostError{EBADF}, FileOp::kClose, std::string());
   // On Linux the descriptor is gone even when close reports EINTR.
-  if (::close(fd) != 0 && errno != EINTR) return DosErrorFor(errno, FileOp::kClose, std::string());
-  return 0;
+  if (::close(fd) != 0 && errno != EINTR)
+    return DosErrorFor(HostError{errno}, FileOp::kClose, std::string());
+  return kDosOk;
 }
 
-int HostDeleteFile(std::string_view dos_name) {
+DosError HostDeleteFile(std::string_view dos_name) {
   // Nothing is removed once a Ctrl-Break has come.
   TakePendingBreak();
   // The folders on the way obey the link rule; a link as the name itself
   // is removed, not the file it points to.
   WalkedName walked;
   if (int err = WalkDosName(dos_name, LastLink::kKeep, walked))
-    return DosErrorFor(err, FileOp::kDelete, std::string());
+    return DosErrorFor(HostError{err}, FileOp::kDelete, std::string());
   const std::string path = walked.dir_path + walked.name;
   int err = 0;
   if (walked.fd < 0) {
@@ -126,7 +127,7 @@ int HostDeleteFile(std::string_view dos_name) {
     err = errno;
   }
   CloseWalked(walked);
-  return err == 0 ? 0 : DosErrorFor(err, FileOp::kDelete, path);
+  return err == 0 ? kDosOk : DosErrorFor(HostError{err}, FileOp::kDelete, path);
 }
 
 std::string CurrentDirectory() {

@@ -88,12 +88,13 @@ TEST_F(DosFileTest, ReadFailsOnABrokenDescriptor) {
 }
 
 TEST_F(DosFileTest, DeleteByDosName) {
+  FileFailure failure;
   dir_.Write("out/topcall.asc", "x");
-  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC"), 0);
+  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC", failure), 0);
   EXPECT_FALSE(dir_.Exists("out/topcall.asc"));
-  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC"), 2);
-  EXPECT_EQ(DeleteFile("NONE\\TOPCALL.ASC"), 3);
-  EXPECT_EQ(DeleteFile("OUT"), 5);
+  EXPECT_EQ(DeleteFile("OUT\\TOPCALL.ASC", failure), 2);
+  EXPECT_EQ(DeleteFile("NONE\\TOPCALL.ASC", failure), 3);
+  EXPECT_EQ(DeleteFile("OUT", failure), 5);
 }
 
 TEST_F(DosFileTest, CurrentDirectoryIsTheHostsForm) {

@@ -44,6 +44,7 @@ void ExpectOpensForReading(const char* dos_name) {
 }
 
 TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
+  FileFailure failure;
   dir_.Write("USERS.DAT", "records");
   dir_.Write("ZARN_TOP.CFG", "config");
   if (!Chattr("+i", "USERS.DAT") || !Chattr("+i", "ZARN_TOP.CFG"))
@@ -57,7 +58,7 @@ TEST_F(RootConditionTest, ImmutableFileIsReadButRefusedForWritingAndLeftWhole) {
   OutputFile out;
   EXPECT_EQ(CreateOutput("ZARN_TOP.CFG", out), 5);
   EXPECT_FALSE(IsOpen(out.handle));
-  EXPECT_EQ(DeleteFile("ZARN_TOP.CFG"), 5);
+  EXPECT_EQ(DeleteFile("ZARN_TOP.CFG", failure), 5);
   Chattr("-i", "USERS.DAT");
   Chattr("-i", "ZARN_TOP.CFG");
   EXPECT_EQ(dir_.Read("ZARN_TOP.CFG"), "config");
@@ -113,7 +114,7 @@ TEST_F(RootConditionTest, ReplacedFileKeepsItsOwnerWhenRootWritesIt) {
 
 // Steps of the child: opening a file (closed again when it opened), or
 // creating an output file; their codes.
-std::function<int()> OpenThenClose(int (*open)(std::string_view, DosFile&),
+std::function<int()> OpenThenClose(DosError (*open)(std::string_view, DosFile&),
                                    const char* dos_name) {
   return [=] {
     DosFile f;
@@ -217,8 +218,7 @@ TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
     if (CreateOutput("DISK\\ZARN_TOP.CFG", out) != 0) return 1;
     const std::string chunk(4096, 'n');
     for (int i = 0; i < 100; ++i) {
-      int rc = WriteOutput(out, chunk.data(), chunk.size());
-      if (rc != 0) RunError(rc, FileStep::kConfigWrite);
+      if (WriteOutput(out, chunk.data(), chunk.size())) RunError(out.failure, FileStep::kConfigWrite);
     }
     return 2;
   });
@@ -229,6 +229,7 @@ TEST_F(SmallDiskTest, FullDiskRunErrorRemovesTheTemporary) {
 }
 
 TEST_F(SmallDiskTest, ReadOnlyMountIsReadButRefusesWritingWith5) {
+  FileFailure failure;
   dir_.Write("disk/USERS.DAT", "records");
   if (::mount("tmpfs", disk_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
     GTEST_SKIP() << "cannot remount the tmpfs read-only";
@@ -236,7 +237,7 @@ TEST_F(SmallDiskTest, ReadOnlyMountIsReadButRefusesWritingWith5) {
   OutputFile out;
   EXPECT_EQ(CreateOutput("DISK\\USERS.DAT", out), 5);
   EXPECT_EQ(CreateOutput("DISK\\NEW.ASC", out), 5);
-  EXPECT_EQ(DeleteFile("DISK\\USERS.DAT"), 5);
+  EXPECT_EQ(DeleteFile("DISK\\USERS.DAT", failure), 5);
   EXPECT_EQ(dir_.Read("disk/USERS.DAT"), "records");
 }
 

@@ -69,6 +69,7 @@ TEST_F(WalkTest, OwnLinksAreFollowedTheirTextTakenAsWritten) {
 }
 
 TEST_F(WalkTest, AnotherUsersLinkIsRefusedAnywhere) {
+  FileFailure failure;
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
   dir_.Write("real/file", "secret");
   ForeignLink("real", "folder");
@@ -91,7 +92,7 @@ TEST_F(WalkTest, AnotherUsersLinkIsRefusedAnywhere) {
   EXPECT_EQ(CreateOutput("NAME", out), 5);
   EXPECT_EQ(CreateOutput("DANGLING", out), 5);
   EXPECT_EQ(CreateOutput("FOLDER\\NEW.ASC", out), 5);
-  EXPECT_EQ(DeleteFile("FOLDER\\FILE"), 5);
+  EXPECT_EQ(DeleteFile("FOLDER\\FILE", failure), 5);
   EXPECT_EQ(dir_.Read("real/file"), "secret");
   EXPECT_EQ(DirectoryEntries(dir_.File("real")), std::vector<std::string>{"file"});
 }

@@ -7,8 +7,12 @@
 
 namespace {
 
-int LastError(FileOp op, const std::string& path = std::string()) {
-  return DosErrorFor(static_cast<int>(GetLastError()), op, path);
+DosError LastError(FileOp op, const std::string& path = std::string()) {
+  return DosErrorFor(HostError{static_cast<int>(GetLastError())}, op, path);
+}
+
+DosError Refused(FileOp op, const std::string& path) {
+  return DosErrorFor(HostError{ERROR_ACCESS_DENIED}, op, path);
 }
 
 }  // namespace
@@ -16,7 +20,7 @@ int LastError(FileOp op, const std::string& path = std::string()) {
 // Deny none (the BBS may read, write, rename or delete the file
 // meanwhile); a directory is refused with 5 as DOS refuses it, and so is a
 // pipe, which would make the run wait.
-int HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
+DosError HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
   std::string path = form == NameForm::kDos ? HostPath(name) : std::string(name);
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -24,32 +28,56 @@ int HostOpenExisting(std::string_view name, NameForm form, DosFile& file) {
   DWORD type = GetFileType(h);
   if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
     CloseHandle(h);
-    return DosErrorFor(ERROR_ACCESS_DENIED, FileOp::kOpen, path);
+    return Refused(FileOp::kOpen, path);
   }
   file.handle = HostHandleOf(h);
-  return 0;
+  return kDosOk;
 }
 
-// A Ctrl-Break ends the run within one read request.
-int HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Read requests until count bytes arrived or the end of the file: from the
+// file position, or from offset on when one is given (on a handle opened
+// for synchronous use the offset is taken from the OVERLAPPED and the call
+// still waits for the data).  With take_break a Ctrl-Break ends the run
+// within one read request; the user scan's helper threads read at offsets
+// and leave breaks to the main thread.
+DosError ReadRequests(HANDLE h, void* buffer, std::size_t count, const std::uint64_t* offset,
+                      bool take_break, std::size_t& got) {
   got = 0;
   char* bytes = static_cast<char*>(buffer);
   while (got < count) {
     std::size_t left = count - got;
     DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    OVERLAPPED at{};
+    if (offset != nullptr) {
+      const std::uint64_t from = *offset + got;
+      at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    }
     DWORD n = 0;
-    BOOL ok = ::ReadFile(HandleOf(file.handle), bytes + got, chunk, &n, nullptr);
+    BOOL ok = ::ReadFile(h, bytes + got, chunk, &n, offset != nullptr ? &at : nullptr);
     DWORD err = ok ? 0 : GetLastError();
-    TakePendingBreak();
+    if (take_break) TakePendingBreak();
     if (!ok) {
-      SetLastError(err);
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return LastError(FileOp::kRead);
+      if (err == ERROR_HANDLE_EOF) break;
+      return DosErrorFor(HostError{static_cast<int>(err)}, FileOp::kRead, std::string());
     }
     if (n == 0) break;
     got += n;
   }
-  return 0;
+  return kDosOk;
+}
+
+}  // namespace
+
+DosError HostReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
+  return ReadRequests(HandleOf(file.handle), buffer, count, nullptr, true, got);
+}
+
+DosError HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
+                        std::size_t& got) {
+  return ReadRequests(HandleOf(file.handle), buffer, count, &offset, false, got);
 }
 
 bool ReadsAtOffsets(const DosFile& file) {
@@ -64,48 +92,25 @@ std::uint64_t OpenFileSize(const DosFile& file) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-int HostReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
-               std::size_t& got) {
-  got = 0;
-  char* bytes = static_cast<char*>(buffer);
-  while (got < count) {
-    std::size_t left = count - got;
-    DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    // On a handle opened for synchronous use the offset is taken from the
-    // OVERLAPPED and the call still waits for the data.
-    OVERLAPPED at{};
-    const std::uint64_t from = offset + got;
-    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    DWORD n = 0;
-    if (!::ReadFile(HandleOf(file.handle), bytes + got, chunk, &n, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return LastError(FileOp::kRead);
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return 0;
-}
-
-int HostCloseFile(DosFile& file) {
+DosError HostCloseFile(DosFile& file) {
   HostHandle handle = file.handle;
   file.handle = HostHandle{};
-  if (!IsOpen(handle)) return DosErrorFor(ERROR_INVALID_HANDLE, FileOp::kClose, std::string());
+  if (!IsOpen(handle))
+    return DosErrorFor(HostError{ERROR_INVALID_HANDLE}, FileOp::kClose, std::string());
   if (!CloseHandle(HandleOf(handle))) return LastError(FileOp::kClose);
-  return 0;
+  return kDosOk;
 }
 
-int HostDeleteFile(std::string_view dos_name) {
+DosError HostDeleteFile(std::string_view dos_name) {
   // Nothing is removed once a Ctrl-Break has come.
   TakePendingBreak();
   std::string path = HostPath(dos_name);
   // Only files are deleted, as on DOS.
   DWORD attrs = GetFileAttributesA(path.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
-    return DosErrorFor(ERROR_ACCESS_DENIED, FileOp::kDelete, path);
+    return Refused(FileOp::kDelete, path);
   if (!DeleteFileA(path.c_str())) return LastError(FileOp::kDelete, path);
-  return 0;
+  return kDosOk;
 }
 
 std::string CurrentDirectory() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_file_output_host.h"
 #include "platform/win32_handle.h"
 #include "support/temp_dir.h"
 
@@ -41,7 +42,22 @@ TEST(DosErrorForWindows, NumbersDosKnewPassAndTheRestAreMapped) {
       {ERROR_ALREADY_EXISTS, FileOp::kCreate, 162},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(DosErrorFor(static_cast<int>(r.err), r.op, std::string()), r.dos) << "error " << r.err;
+    EXPECT_EQ(DosErrorFor(HostError{static_cast<int>(r.err)}, r.op, std::string()), r.dos) << "error " << r.err;
+}
+
+// The output half's own failures get the numbers their Windows error gives.
+TEST(DosErrorForWindows, OutputFaultsAreNumberedAsTheirWindowsError) {
+  struct Row {
+    OutputFault fault;
+    int dos;
+  } rows[] = {
+      {OutputFault::kNotOpen, 6},      // ERROR_INVALID_HANDLE
+      {OutputFault::kTooManyOpen, 4},  // ERROR_TOO_MANY_OPEN_FILES
+      {OutputFault::kNameTooLong, 3},  // ERROR_FILENAME_EXCED_RANGE
+      {OutputFault::kNamesTaken, 80},  // ERROR_FILE_EXISTS
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(DosErrorFor(r.fault, std::string()), r.dos) << static_cast<int>(r.fault);
 }
 
 class WindowsFiles : public ::testing::Test {
@@ -146,16 +162,17 @@ TEST_F(WindowsFiles, ALiveTemporaryOutlivesTheNextCleanupAStaleOneDoesNot) {
 }
 
 TEST_F(WindowsFiles, ReadOnlyBulletinRefusedWith5AndKept) {
+  FileFailure failure;
   dir_.Write("TOPUL.ASC", "kept");
   ASSERT_TRUE(SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_READONLY));
   OutputFile out;
   EXPECT_EQ(CreateOutput(Dos("TOPUL.ASC"), out), 5);
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 5);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 5);
   SetFileAttributesA(Dos("TOPUL.ASC").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir_.Read("TOPUL.ASC"), "kept");
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 0);
-  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC")), 2);
-  EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC")), 3);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 0);
+  EXPECT_EQ(DeleteFile(Dos("TOPUL.ASC"), failure), 2);
+  EXPECT_EQ(DeleteFile(Dos("NODIR\\TOPUL.ASC"), failure), 3);
 }
 
 TEST_F(WindowsFiles, CurrentDirectoryInDosForm) {

@@ -8,24 +8,6 @@
 
 namespace {
 
-// Long host paths are cut; the DOS name is at most 79 characters.
-constexpr std::size_t kHostPathRoom = 1024;
-// A refused link's path, its owners and why.
-constexpr std::size_t kRefusalRoom = 1400;
-
-struct FileFailure {
-  bool set = false;
-  int code = 0;
-  const char* verb = "";
-  char dos_name[kDosNameRoom] = {};
-  char host_path[kHostPathRoom] = {};
-  bool damaged = false;
-  std::uint64_t record_start = 0;
-  char refusal[kRefusalRoom] = {};  // the link rule's reason, if it refused
-};
-
-FileFailure g_failure;
-
 // The program the link rule's reason names as the one running.
 const char* g_program = "zarn_top";
 
@@ -96,30 +78,29 @@ void AppendUser(char* buf, std::size_t size, std::size_t& n, const char* name,
 
 // name is a DOS name, or with host_name a host path as given (a tool's
 // file), which is not mapped again.
-void Record(const char* verb, std::string_view dos_name, int code, bool host_name = false) {
-  g_failure.set = false;
-  g_failure.code = code;
-  g_failure.verb = verb;
-  const std::size_t length = dos_name.size() < sizeof g_failure.dos_name
-                                 ? dos_name.size()
-                                 : sizeof g_failure.dos_name - 1;
-  dos_name.copy(g_failure.dos_name, length);
-  g_failure.dos_name[length] = '\0';
-  g_failure.host_path[0] = '\0';
-  g_failure.damaged = false;
-  g_failure.record_start = 0;
-  g_failure.refusal[0] = '\0';
-  if (code == kDosAccessDenied) std::memcpy(g_failure.refusal, g_refusal, sizeof g_refusal);
+void Record(FileFailure& failure, const char* verb, std::string_view name, DosError code,
+            bool host_name) {
+  failure.code = code;
+  failure.verb = verb;
+  failure.named = true;
+  const std::size_t length =
+      name.size() < sizeof failure.dos_name ? name.size() : sizeof failure.dos_name - 1;
+  name.copy(failure.dos_name, length);
+  failure.dos_name[length] = '\0';
+  failure.host_path[0] = '\0';
+  failure.damaged = false;
+  failure.record_start = 0;
+  failure.refusal[0] = '\0';
+  if (code == kDosAccessDenied) std::memcpy(failure.refusal, g_refusal, sizeof g_refusal);
   g_refusal[0] = '\0';
   // Mapping the name may allocate; a failure to allocate leaves the host
   // path out rather than ending the run somewhere else.
   try {
-    const std::string host = host_name ? std::string(dos_name) : HostPath(dos_name);
-    AbsoluteHostPath(host.c_str(), g_failure.host_path, sizeof g_failure.host_path);
+    const std::string host = host_name ? std::string(name) : HostPath(name);
+    AbsoluteHostPath(host.c_str(), failure.host_path, sizeof failure.host_path);
   } catch (...) {
-    g_failure.host_path[0] = '\0';
+    failure.host_path[0] = '\0';
   }
-  g_failure.set = true;
 }
 
 }  // namespace
@@ -130,7 +111,7 @@ void NoteLinkRefusal(const LinkRefusal& r) {
   char* buf = g_refusal;
   const std::size_t size = sizeof g_refusal;
   std::size_t n = 0;
-  char path[kHostPathRoom];
+  char path[kFailurePathRoom];
   AbsoluteHostPath(r.host_path, path, sizeof path);
   if (r.hard_link) {
     n = AppendEscaped(buf, size, n, path);
@@ -157,20 +138,36 @@ void NoteLinkRefusal(const LinkRefusal& r) {
 
 void ForgetLinkRefusal() { g_refusal[0] = '\0'; }
 
-int NoteFileFailure(const char* verb, std::string_view dos_name, int code) {
-  if (code != 0) Record(verb, dos_name, code);
+DosError NoteFileFailure(FileFailure& failure, const char* verb, std::string_view dos_name,
+                         DosError code) {
+  if (code != kDosOk) Record(failure, verb, dos_name, code, false);
   return code;
 }
 
-int NoteHostFileFailure(const char* verb, std::string_view host_path, int code) {
-  if (code != 0) Record(verb, host_path, code, true);
+DosError NoteHostFileFailure(FileFailure& failure, const char* verb, std::string_view host_path,
+                             DosError code) {
+  if (code != kDosOk) Record(failure, verb, host_path, code, true);
   return code;
 }
 
-void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start) {
-  Record("read", dos_name, kDosDamagedRecord);
-  g_failure.damaged = true;
-  g_failure.record_start = record_start;
+FileFailure FailedCall(const char* verb, std::string_view dos_name, DosError code) {
+  FileFailure failure;
+  NoteFileFailure(failure, verb, dos_name, code);
+  return failure;
+}
+
+FileFailure DamagedRecord(std::string_view dos_name, std::uint64_t record_start) {
+  FileFailure failure;
+  Record(failure, "read", dos_name, kDosDamagedRecord, false);
+  failure.damaged = true;
+  failure.record_start = record_start;
+  return failure;
+}
+
+FileFailure UnnamedFailure(DosError code) {
+  FileFailure failure;
+  failure.code = code;
+  return failure;
 }
 
 const char* DosErrorText(int code) {
@@ -179,41 +176,40 @@ const char* DosErrorText(int code) {
   return "failed";
 }
 
-std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t size) {
+std::size_t FormatFileFailure(const FileFailure& failure, bool with_verb, char* buf,
+                              std::size_t size) {
   if (size == 0) return 0;
   std::size_t n = 0;
-  if (g_failure.set && g_failure.code == code) {
+  if (failure.named) {
     if (with_verb) {
       Append(buf, size, n, "cannot ");
-      Append(buf, size, n, g_failure.verb);
+      Append(buf, size, n, failure.verb);
       Append(buf, size, n, " ");
     }
     // The names may come from QUORVA.DAT or ZARN_TOP.CFG: a control byte
     // in them must not reach a terminal as a command.
-    n = AppendEscaped(buf, size, n, g_failure.dos_name);
+    n = AppendEscaped(buf, size, n, failure.dos_name);
     // A DOS name that is the host path already (C:\QUORVA\QUORVA.DAT on
     // Windows, /srv/bbs/USERS.DAT here) is shown once.
-    if (g_failure.host_path[0] != '\0' &&
-        std::strcmp(g_failure.host_path, g_failure.dos_name) != 0) {
+    if (failure.host_path[0] != '\0' &&
+        std::strcmp(failure.host_path, failure.dos_name) != 0) {
       Append(buf, size, n, " (");
-      n = AppendEscaped(buf, size, n, g_failure.host_path);
+      n = AppendEscaped(buf, size, n, failure.host_path);
       Append(buf, size, n, ")");
     }
     Append(buf, size, n, ": ");
-    if (g_failure.damaged) {
+    if (failure.damaged) {
       Append(buf, size, n, "damaged record at byte ");
-      AppendNumber(buf, size, n, g_failure.record_start);
-    } else if (g_failure.refusal[0] != '\0') {
-      Append(buf, size, n, g_failure.refusal);
+      AppendNumber(buf, size, n, failure.record_start);
+    } else if (failure.refusal[0] != '\0') {
+      Append(buf, size, n, failure.refusal);
     } else {
-      Append(buf, size, n, DosErrorText(code));
+      Append(buf, size, n, DosErrorText(failure.code));
     }
     Append(buf, size, n, " (error ");
-    AppendNumber(buf, size, n, static_cast<std::uint64_t>(code));
+    AppendNumber(buf, size, n, static_cast<std::uint64_t>(failure.code));
     Append(buf, size, n, ")");
   }
   buf[n] = '\0';
   return n;
 }
-
-void ClearFileFailure() { g_failure.set = false; }

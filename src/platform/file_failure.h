@@ -1,26 +1,55 @@
-// The last DOS file call that failed, kept so that a fatal exit can say in
-// words which file it was and why.  The record lives in fixed storage:
-// reading it back (FormatFileFailure) neither allocates nor calls anything
-// that is unsafe in a signal handler.
+// A failed DOS file call, kept so that a fatal exit can say in words which
+// file it was and why.  The failure is a value in fixed storage: telling
+// it (FormatFileFailure) neither allocates nor calls anything that is
+// unsafe in a signal handler.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Records a failed call on a DOS file (verb "open", "create", "read",
-// "write", "close", "replace" or "delete") with its DOS error number, and
-// answers that number so a caller can return through it.  The host path is
-// the one the DOS name maps to, made absolute.
-int NoteFileFailure(const char* verb, std::string_view dos_name, int code);
+#include "platform/dos_error.h"
+
+// Long host paths are cut; the DOS name is at most 79 characters.
+constexpr std::size_t kFailurePathRoom = 1024;
+// A refused link's path, its owners and why.
+constexpr std::size_t kRefusalRoom = 1400;
+
+// Which call failed (verb "open", "create", "read", "write", "close",
+// "replace" or "delete"), on which file and why.  The DOS file services
+// fill it in the file they were called on (DosFile and OutputFile keep
+// one); a failure without a file (named false) is told by its code alone.
+struct FileFailure {
+  DosError code = kDosOk;
+  const char* verb = "";
+  bool named = false;
+  char dos_name[kDosNameRoom] = {};       // or a host path as given (a tool's file)
+  char host_path[kFailurePathRoom] = {};  // the one the name maps to, made absolute
+  bool damaged = false;                   // a record cut short (code 100)
+  std::uint64_t record_start = 0;
+  char refusal[kRefusalRoom] = {};  // the link rule's reason, if it refused
+};
+
+// Fills failure for a failed call on a DOS file when code is not kDosOk,
+// and gives back code so a caller can return through it.
+DosError NoteFileFailure(FileFailure& failure, const char* verb, std::string_view dos_name,
+                         DosError code);
 
 // The same for a file named by a host path as given (a tool's input or
 // output), which is shown as it is rather than mapped as a DOS name.
-int NoteHostFileFailure(const char* verb, std::string_view host_path, int code);
+DosError NoteHostFileFailure(FileFailure& failure, const char* verb, std::string_view host_path,
+                             DosError code);
 
-// Records a record file whose record starting at byte record_start is cut
-// short (code 100, the damaged record).
-void NoteDamagedRecord(std::string_view dos_name, std::uint64_t record_start);
+// A failed call that the DOS file services did not note (a read at an
+// offset, which several threads may make).
+FileFailure FailedCall(const char* verb, std::string_view dos_name, DosError code);
+
+// A record file whose record starting at byte record_start is cut short
+// (code 100, the damaged record).
+FileFailure DamagedRecord(std::string_view dos_name, std::uint64_t record_start);
+
+// A failure with no file to name (getting memory).
+FileFailure UnnamedFailure(DosError code);
 
 // Why the link rule refused a host path: a symbolic link that belongs to
 // another user, or a file of several hard links that does not belong to
@@ -45,18 +74,16 @@ void ForgetLinkRefusal();
 // for 203; "failed" for a number without a text of its own.
 const char* DosErrorText(int code);
 
-// When the last recorded failure has this code: "C:\X (/abs/C:/X): path not
-// found (error 3)", with "cannot VERB " in front when with_verb is set;
-// otherwise nothing.  Writes at most size - 1 bytes and a terminating 0;
-// answers the length.
-std::size_t FormatFileFailure(int code, bool with_verb, char* buf, std::size_t size);
+// For a named failure: "C:\X (/abs/C:/X): path not found (error 3)", with
+// "cannot VERB " in front when with_verb is set; for an unnamed one
+// nothing.  Writes at most size - 1 bytes and a terminating 0; gives the
+// length.
+std::size_t FormatFileFailure(const FileFailure& failure, bool with_verb, char* buf,
+                              std::size_t size);
 
 // The program a refused link's reason names ("the user running
 // zarn_preview"); zarn_top unless a tool says otherwise.
 void NameRunningProgram(const char* name);
-
-// Tests: forgets the record.
-void ClearFileFailure();
 
 // The host path made absolute against the current directory, into out
 // (size bytes, always terminated).  One per host.

@@ -16,8 +16,8 @@ namespace {
 // take the next free offset of their subsystem.
 //
 // The file each step works on names it in the line on standard error when
-// no file call recorded the failure (an allocation that failed, say);
-// getting memory works on none.
+// the failure names no file (an allocation that failed, say); getting
+// memory works on none.
 struct StepPlace {
   FileStep step;
   unsigned segment;
@@ -76,14 +76,16 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
 
 // "zarn_top: cannot create C:\X (/abs/C:/X): path not found (error 3)" and
 // the host's line end (at most 2 bytes, for which room is kept), from the
-// failed call the platform recorded; without one,
+// failed call; for a failure that names no file,
 // "zarn_top: USERS.DAT: read fault (error 161)", or for getting memory
 // "zarn_top: out of memory (error 203)".
-std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t size) {
+std::size_t FormatReasonLine(const FileFailure& failure, FileStep step, char* buf,
+                             std::size_t size) {
+  const int code = failure.code;
   constexpr char kPrefix[] = "zarn_top: ";
   std::size_t n = 0;
   for (const char* p = kPrefix; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
-  std::size_t told = FormatFileFailure(code, true, buf + n, size - n - 1);
+  std::size_t told = FormatFileFailure(failure, true, buf + n, size - n - 1);
   if (told == 0) {
     char number[16];
     int length = std::snprintf(number, sizeof number, "%d", code);
@@ -101,9 +103,9 @@ std::size_t FormatReasonLine(int code, FileStep step, char* buf, std::size_t siz
 
 }  // namespace
 
-std::string RunErrorReason(int code, FileStep step) {
+std::string RunErrorReason(const FileFailure& failure, FileStep step) {
   char buf[4096];
-  std::size_t n = FormatReasonLine(code, step, buf, sizeof buf);
+  std::size_t n = FormatReasonLine(failure, step, buf, sizeof buf);
   return std::string(buf, n);
 }
 
@@ -113,15 +115,16 @@ std::string RunErrorLine(int code, FileStep step) {
   return std::string(buf, n);
 }
 
-void RunError(int code, FileStep step) {
+void RunError(const FileFailure& failure, FileStep step) {
   RunExitHooks();
+  const int code = failure.code;
   char buf[64];
   std::size_t n = FormatRunErrorLine(code, step, buf, sizeof buf);
   WriteStandardOutput(buf, n);
   // What failed, in words, for the sysop; after the hooks, so a terminal
   // has its modes back when it shows.
   static char reason[4096];
-  std::size_t length = FormatReasonLine(code, step, reason, sizeof reason);
+  std::size_t length = FormatReasonLine(failure, step, reason, sizeof reason);
   WriteStandardError(reason, length);
   // No atexit handlers: the hooks have run, and nothing else may write.
   std::_Exit(code);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_failure.h"
+
 // Every file step whose failure is fatal.  Each has one fixed place in the
 // table in run_error.cc, so that a code and a place tell which step failed.
 enum class FileStep : std::uint8_t {
@@ -38,13 +40,15 @@ enum class FileStep : std::uint8_t {
 std::string RunErrorLine(int code, FileStep step);
 
 // The line RunError writes to standard error after that line: "zarn_top: ",
-// the failed step, the DOS name and absolute host path of its file and the
+// the failed call, the DOS name and absolute host path of its file and the
 // reason in words, a line feed at the end.
-std::string RunErrorReason(int code, FileStep step);
+std::string RunErrorReason(const FileFailure& failure, FileStep step);
 
 // Runs the exit hooks (terminal modes back, unfinished temporary files
-// removed), writes the fatal error line to standard output and the reason
-// line to standard error, and ends the
-// program with the code as exit status.  Nothing is written through the
-// console services.
-[[noreturn]] void RunError(int code, FileStep step);
+// removed), writes the fatal error line of the failure's code to standard
+// output and the reason line to standard error, and ends the program with
+// the code as exit status.  The failing step hands over its failure: the
+// file call's (DosFile::failure, OutputFile::failure), or one made for it
+// (DamagedRecord, UnnamedFailure).  Nothing is written through the console
+// services.
+[[noreturn]] void RunError(const FileFailure& failure, FileStep step);

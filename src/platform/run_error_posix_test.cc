@@ -30,9 +30,9 @@ constexpr FileStep kAllSteps[] = {
 static_assert(std::size(kAllSteps) == static_cast<std::size_t>(FileStep::kMemory) + 1);
 
 // The fatal line on standard output, byte for byte, and the reason on
-// standard error when no file call recorded the failure (an allocation
-// that failed, say): the step's file, if it has one, and the reason in
-// words.  A file call that failed earlier with another code is not named.
+// standard error for a failure that names no file (an allocation that
+// failed, say): the step's file, if it has one, and the reason in words.
+// A file call that failed earlier is not named.
 TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
   struct Case {
     int code;
@@ -69,15 +69,14 @@ TEST(RunErrorLine, ExactBytesAndTheReasonOfTheStep) {
       {77, FileStep::kConfigRead, "Runtime error 077 at 0001:0001.\r\n",
        "zarn_top: ZARN_TOP.CFG: failed (error 77)\n"},
   };
-  ClearFileFailure();
-  NoteFileFailure("open", "NOTES.TXT", kDosInvalidHandle);
-  ASSERT_NE(RunErrorReason(kDosInvalidHandle, FileStep::kTemplateRead).find("NOTES.TXT"),
+  DosFile earlier;
+  ASSERT_EQ(OpenTextFile("NODIR\\NOTES.TXT", earlier), kDosPathNotFound);
+  ASSERT_NE(RunErrorReason(earlier.failure, FileStep::kTemplateRead).find("NOTES.TXT"),
             std::string::npos);
   for (const Case& c : cases) {
     EXPECT_EQ(RunErrorLine(c.code, c.step), c.line);
-    EXPECT_EQ(RunErrorReason(c.code, c.step), c.reason);
+    EXPECT_EQ(RunErrorReason(UnnamedFailure(static_cast<DosError>(c.code)), c.step), c.reason);
   }
-  ClearFileFailure();
 }
 
 TEST(RunErrorLine, EveryStepHasItsOwnPlace) {
@@ -110,7 +109,7 @@ TEST(RunError, WritesTheLineToStdoutAfterTheHooksAndExitsWithTheCode) {
   for (const Case& c : cases) {
     auto [status, out] = RunInChild([&]() -> int {
       AddExitHook(MarkHookRan);
-      RunError(c.code, c.step);
+      RunError(UnnamedFailure(static_cast<DosError>(c.code)), c.step);
     });
     EXPECT_EQ(status, c.code);
     EXPECT_EQ(out, "[hook]" + RunErrorLine(c.code, c.step));
@@ -122,8 +121,7 @@ TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
   EXPECT_EXIT(
       {
         DosFile file;
-        int code = OpenTextFile("NODIR\\NONE.TXT", file);
-        RunError(code, FileStep::kTemplateRead);
+        if (OpenTextFile("NODIR\\NONE.TXT", file)) RunError(file.failure, FileStep::kTemplateRead);
       },
       ::testing::ExitedWithCode(3),
       "^zarn_top: cannot open NODIR\\\\NONE\\.TXT \\(/.*/NODIR/NONE\\.TXT\\): path not found "
@@ -131,8 +129,7 @@ TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
   // A cut-off record: the byte at which it starts.
   EXPECT_EXIT(
       {
-        NoteDamagedRecord("USERS.DAT", 7800);
-        RunError(100, FileStep::kUsersRead);
+        RunError(DamagedRecord("USERS.DAT", 7800), FileStep::kUsersRead);
       },
       ::testing::ExitedWithCode(100),
       "^zarn_top: cannot read USERS\\.DAT \\(/.*/USERS\\.DAT\\): damaged record at byte 7800 "
@@ -142,13 +139,13 @@ TEST(RunError, ReasonOnStandardErrorNamesTheFailedCall) {
 // A DOS name that is the host path itself is not repeated in parentheses;
 // a relative one gets its absolute host path.
 TEST(RunErrorLine, HostPathShownOnceWhenItIsTheDosName) {
-  NoteFileFailure("open", "/no-such-folder/QUORVA.DAT", 3);
-  EXPECT_EQ(RunErrorReason(3, FileStep::kSystemRead),
+  EXPECT_EQ(RunErrorReason(FailedCall("open", "/no-such-folder/QUORVA.DAT", kDosPathNotFound),
+                           FileStep::kSystemRead),
             "zarn_top: cannot open /no-such-folder/QUORVA.DAT: path not found (error 3)\n");
-  NoteFileFailure("open", "NODIR\\QUORVA.DAT", 3);
-  EXPECT_NE(RunErrorReason(3, FileStep::kSystemRead).find("NODIR\\QUORVA.DAT (/"),
+  EXPECT_NE(RunErrorReason(FailedCall("open", "NODIR\\QUORVA.DAT", kDosPathNotFound),
+                           FileStep::kSystemRead)
+                .find("NODIR\\QUORVA.DAT (/"),
             std::string::npos);
-  ClearFileFailure();
 }
 
 void CountingHook() { ++g_hook_calls; }

@@ -10,16 +10,16 @@ constexpr std::size_t kChunk = 65536;
 
 }  // namespace
 
-int ReadHostInput(std::string_view host_path, std::size_t limit, HostInput& input) {
+DosError ReadHostInput(std::string_view host_path, std::size_t limit, HostInput& input) {
   input = HostInput();
   DosFile file;
-  int code = HostOpenExisting(host_path, NameForm::kHost, file);
-  if (code != 0) return NoteHostFileFailure("open", host_path, code);
+  DosError code = HostOpenExisting(host_path, NameForm::kHost, file);
+  if (code != kDosOk) return NoteHostFileFailure(input.failure, "open", host_path, code);
   KeepName(host_path, file.dos_name);
   file.host_name = true;
   input.identity = HostFileIdentity(file.handle);
   // One byte past the limit tells a file that is longer from one that ends there.
-  while (code == 0 && input.bytes.size() <= limit) {
+  while (code == kDosOk && input.bytes.size() <= limit) {
     const std::size_t have = input.bytes.size();
     const std::size_t want = limit + 1 - have < kChunk ? limit + 1 - have : kChunk;
     input.bytes.resize(have + want);
@@ -28,20 +28,20 @@ int ReadHostInput(std::string_view host_path, std::size_t limit, HostInput& inpu
     input.bytes.resize(have + got);
     if (got < want) break;  // the end of the file
   }
-  if (code != 0) {
+  if (code != kDosOk) {
     HostCloseFile(file);
-    return NoteHostFileFailure("read", host_path, code);
+    return NoteHostFileFailure(input.failure, "read", host_path, code);
   }
   if (input.bytes.size() > limit) {
     input.too_large = true;
     input.bytes.resize(limit);
   }
-  return NoteHostFileFailure("close", host_path, HostCloseFile(file));
+  return NoteHostFileFailure(input.failure, "close", host_path, HostCloseFile(file));
 }
 
-int CreateHostOutput(std::string_view host_path, OutputFile& out) {
-  const int code = HostCreateOutput(host_path, NameForm::kHost, out);
+DosError CreateHostOutput(std::string_view host_path, OutputFile& out) {
+  const DosError code = HostCreateOutput(host_path, NameForm::kHost, out);
   KeepName(host_path, out.dos_name);
   out.host_name = true;
-  return NoteHostFileFailure("create", host_path, code);
+  return NoteHostFileFailure(out.failure, "create", host_path, code);
 }

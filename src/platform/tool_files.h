@@ -4,7 +4,7 @@
 // host), and opened and written by the rules of the DOS file services: the
 // link rule, no wait on a FIFO, a folder, FIFO, socket or block device
 // refused with 5, outputs built aside and put in place whole.  A failure is
-// recorded with the host path (file_failure.h), so FormatFileFailure names
+// noted with the host path (file_failure.h), so FormatFileFailure names
 // it.
 #pragma once
 
@@ -33,16 +33,17 @@ struct HostInput {
   std::string bytes;
   FileIdentity identity;   // of the file read
   bool too_large = false;  // longer than the limit: bytes holds the limit only
+  FileFailure failure;     // why the read failed
 };
 
 // Reads the file at host_path, at most limit bytes: a tool's input is read
 // into memory, and a device such as /dev/zero (or a huge file) must not take
-// all of it.  0 or the DOS error number (the failure recorded).
-int ReadHostInput(std::string_view host_path, std::size_t limit, HostInput& input);
+// all of it.  kDosOk or the DOS error number (the failure noted in input).
+DosError ReadHostInput(std::string_view host_path, std::size_t limit, HostInput& input);
 
 // CreateOutput for a host path as given: the name is not looked up
 // case-blind, so "TOPCALL.html" never replaces a "TopCall.html" beside it.
-int CreateHostOutput(std::string_view host_path, OutputFile& out);
+DosError CreateHostOutput(std::string_view host_path, OutputFile& out);
 
 // The file that a created output is to replace (the one CommitOutput puts
 // the new file over, or the device written in place); known is false when

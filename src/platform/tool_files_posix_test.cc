@@ -38,7 +38,7 @@ TEST_F(ToolFilesTest, HostPathsAreTakenAsWritten) {
   HostInput input;
   ReadHostInput("odd\\missing.ANS", 1024, input);
   char reason[512];
-  FormatFileFailure(kDosFileNotFound, true, reason, sizeof reason);
+  FormatFileFailure(input.failure, true, reason, sizeof reason);
   EXPECT_EQ(std::string(reason), "cannot open odd\\missing.ANS (" + dir_.File("odd\\missing.ANS") +
                                      "): file not found (error 2)");
 }

@@ -21,7 +21,7 @@ constexpr std::size_t kReserveBytes = 64 * 1024;
 void OnHeapOverflow() {
   delete[] g_reserve;
   g_reserve = nullptr;
-  RunError(kDosOutOfMemory, FileStep::kMemory);
+  RunError(UnnamedFailure(kDosOutOfMemory), FileStep::kMemory);
 }
 
 }  // namespace

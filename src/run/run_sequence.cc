@@ -59,9 +59,9 @@ void WriteQuorvaError() {
 
 // Which file failed and why, after the four error lines: "Unable to find"
 // is also what a QUORVA.DAT that may not be read gets.
-void WriteQuorvaReason(int code) {
+void WriteQuorvaReason(const FileFailure& failure) {
   char reason[4096];
-  if (FormatFileFailure(code, false, reason, sizeof reason) > 0) Line(reason);
+  if (FormatFileFailure(failure, false, reason, sizeof reason) > 0) Line(reason);
 }
 
 // First run: the command line is not looked at.  Without a keyboard to
@@ -109,9 +109,10 @@ int RunLists(const RunRequest& request, const ConfigRec& config) {
     return 1;
   }
   SystemRec system{};
-  if (int code = ReadSystemRec(config.SysPath.Str(), system)) {
+  FileFailure failure;
+  if (const DosError code = ReadSystemRec(config.SysPath.Str(), system, failure)) {
     WriteQuorvaError();
-    WriteQuorvaReason(code);
+    WriteQuorvaReason(failure);
     // The failed open's DOS error number, so a batch file can tell.
     return code;
   }

@@ -22,8 +22,8 @@ struct BulletinWriter {
 
 void Flush(BulletinWriter& writer) {
   if (writer.used == 0) return;
-  if (int code = WriteOutput(writer.out, writer.buffer, writer.used))
-    RunError(code, FileStep::kBulletinWrite);
+  if (WriteOutput(writer.out, writer.buffer, writer.used))
+    RunError(writer.out.failure, FileStep::kBulletinWrite);
   writer.used = 0;
 }
 
@@ -41,9 +41,9 @@ void Put(BulletinWriter& writer, std::string_view bytes) {
 bool CopyTemplate(const std::string& name, bool expand, const ConfigRec& config,
                   const TopTable& table, BulletinWriter& writer) {
   TemplateSource source;
-  if (int code = OpenTemplate(name, source)) {
+  if (const DosError code = OpenTemplate(name, source)) {
     if (code == kDosFileNotFound) return false;
-    RunError(code, FileStep::kTemplateOpen);
+    RunError(source.file.failure, FileStep::kTemplateOpen);
   }
   while (!AtContentEnd(source)) {
     char b = static_cast<char>(PeekTemplateByte(source));
@@ -73,8 +73,8 @@ void BuildFile(std::string_view out_base, std::string_view key,
                const TopTable& table) {
   const std::string output_name = ComposeName(out_base, ext);
   BulletinWriter writer;
-  if (int code = CreateOutput(output_name, writer.out))
-    RunError(code, FileStep::kBulletinCreate);
+  if (CreateOutput(output_name, writer.out))
+    RunError(writer.out.failure, FileStep::kBulletinCreate);
 
   const std::string header = TemplateName(config, key, "_HDR", ext);
   const std::string middle = TemplateName(config, key, "_MID", ext);
@@ -85,7 +85,7 @@ void BuildFile(std::string_view out_base, std::string_view key,
 
   if (middle_present) {
     Flush(writer);
-    if (int code = CommitOutput(writer.out)) RunError(code, FileStep::kBulletinCommit);
+    if (CommitOutput(writer.out)) RunError(writer.out.failure, FileStep::kBulletinCommit);
     // Orderly, but a sysop who moved a template would not know.
     if (!header_present) AddRunNoteOnce(EscapedText(output_name) + " built without its header: " +
                                     EscapedText(header) + " is missing");
@@ -95,8 +95,9 @@ void BuildFile(std::string_view out_base, std::string_view key,
   }
   // No middle template, no bulletin: also none left from an earlier run.
   AbandonOutput(writer.out);
-  int code = DeleteFile(output_name);
-  if (code != 0 && code != kDosFileNotFound) RunError(code, FileStep::kBulletinDelete);
+  FileFailure failure;
+  const DosError code = DeleteFile(output_name, failure);
+  if (code != kDosOk && code != kDosFileNotFound) RunError(failure, FileStep::kBulletinDelete);
   // The web page made of it would stay at the last one for ever.
   AddRunNoteOnce(EscapedText(output_name) + " removed: its middle template " + EscapedText(middle) +
              " is missing");

@@ -11,12 +11,11 @@
 namespace {
 
 void CreateData(std::string_view folder, const char* name, OutputFile& out) {
-  if (int code = CreateOutput(ComposeName(folder, name), out))
-    RunError(code, FileStep::kDataCreate);
+  if (CreateOutput(ComposeName(folder, name), out)) RunError(out.failure, FileStep::kDataCreate);
 }
 
 void WriteData(OutputFile& out, const std::string& text) {
-  if (int code = WriteOutput(out, text.data(), text.size())) RunError(code, FileStep::kDataWrite);
+  if (WriteOutput(out, text.data(), text.size())) RunError(out.failure, FileStep::kDataWrite);
 }
 
 }  // namespace
@@ -42,6 +41,6 @@ void WriteListData(std::span<const StatKind> lists, const ConfigRec& config,
   CreateData(folder, kListDataCsv, csv_out);
   WriteData(json_out, json);
   WriteData(csv_out, csv);
-  if (int code = CommitOutput(json_out)) RunError(code, FileStep::kDataCommit);
-  if (int code = CommitOutput(csv_out)) RunError(code, FileStep::kDataCommit);
+  if (CommitOutput(json_out)) RunError(json_out.failure, FileStep::kDataCommit);
+  if (CommitOutput(csv_out)) RunError(csv_out.failure, FileStep::kDataCommit);
 }

@@ -15,8 +15,8 @@ void Refill(TemplateSource& source) {
   }
   char chunk[kTemplateBufferSize];
   std::size_t got = 0;
-  if (int code = ReadFile(source.file, chunk, sizeof chunk, got))
-    RunError(code, FileStep::kTemplateRead);
+  if (ReadFile(source.file, chunk, sizeof chunk, got))
+    RunError(source.file.failure, FileStep::kTemplateRead);
   if (got == 0) {
     source.physical_end = true;
     return;
@@ -26,14 +26,14 @@ void Refill(TemplateSource& source) {
 
 }  // namespace
 
-int OpenTemplate(std::string_view dos_name, TemplateSource& source) {
+DosError OpenTemplate(std::string_view dos_name, TemplateSource& source) {
   source = TemplateSource{};
   return OpenTextFile(dos_name, source.file);
 }
 
 void CloseTemplate(TemplateSource& source) {
   if (source.in_memory || !IsOpen(source.file.handle)) return;
-  if (int code = CloseFile(source.file)) RunError(code, FileStep::kTemplateClose);
+  if (CloseFile(source.file)) RunError(source.file.failure, FileStep::kTemplateClose);
 }
 
 TemplateSource MemoryTemplate(std::string_view bytes) {

@@ -19,8 +19,9 @@ struct TemplateSource {
 
 inline constexpr int kTemplateEnd = -1;
 
-// Opens a template for reading only; 0 or the open's DOS error number.
-int OpenTemplate(std::string_view dos_name, TemplateSource& source);
+// Opens a template for reading only; kDosOk or the open's DOS error number
+// (its failure in source.file).
+DosError OpenTemplate(std::string_view dos_name, TemplateSource& source);
 // A failed close is fatal.
 void CloseTemplate(TemplateSource& source);
 

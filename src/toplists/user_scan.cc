@@ -125,7 +125,7 @@ void Merge(KindSet kinds, const Ranking& buffer, Ranking& run) {
 // How a buffer read side by side ended the scan, if it did.
 struct BufferEnd {
   enum What : std::uint8_t { kMore, kEnd, kFatal, kBreak } what = kMore;
-  int code = 0;
+  DosError code = kDosOk;
   std::uint64_t record_start = 0;  // of a cut record (code 100)
 };
 
@@ -177,15 +177,15 @@ void ReadSideBySide(SideBySide& s, UserRec* buffer) {
     std::size_t got = 0;
     if (BreakPending()) {
       end.what = BufferEnd::kBreak;
-    } else if (int code = ReadFileAt(s.users->file, n * kChunkBytes, buffer, kChunkBytes, got)) {
+    } else if (DosError code = ReadFileAt(s.users->file, n * kChunkBytes, buffer, kChunkBytes, got)) {
       end = {BufferEnd::kFatal, code};
       got = 0;
     } else if (got < kChunkBytes) {
       // A short buffer is the last; a cut record at its end is fatal once
       // every whole record before it has been ranked.
       end = got % kUserRecSize
-                ? BufferEnd{BufferEnd::kFatal, 100, n * kChunkBytes + got / kUserRecSize * kUserRecSize}
-                : BufferEnd{BufferEnd::kEnd, 0};
+                ? BufferEnd{BufferEnd::kFatal, kDosDamagedRecord, n * kChunkBytes + got / kUserRecSize * kUserRecSize}
+                : BufferEnd{BufferEnd::kEnd, kDosOk};
     }
     if (!started) {
       std::unique_lock<std::mutex> lock(s.mutex);
@@ -290,12 +290,10 @@ void ScanSideBySide(SideBySide& s, Helpers& helpers, std::uint64_t first) {
   helpers.Join();
   switch (s.end.what) {
     case BufferEnd::kFatal:
-      // Noted here, on the main thread, for the fatal exit's message.
-      if (s.end.code == 100)
-        NoteDamagedRecord(s.users->file.dos_name, s.end.record_start);
-      else
-        NoteFileFailure("read", s.users->file.dos_name, s.end.code);
-      RunError(s.end.code, FileStep::kUsersRead);
+      // Made here, on the main thread, for the fatal exit's message.
+      if (s.end.code == kDosDamagedRecord)
+        RunError(DamagedRecord(s.users->file.dos_name, s.end.record_start), FileStep::kUsersRead);
+      RunError(FailedCall("read", s.users->file.dos_name, s.end.code), FileStep::kUsersRead);
     case BufferEnd::kBreak:
       TakePendingBreak();
       break;
