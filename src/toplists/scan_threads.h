@@ -34,7 +34,8 @@ class ScanThreads {
 
   // Lets the helpers read the buffers from first on while the main thread
   // still ranks the ones before (and reads EXCLUDE.DAT): none is ranked
-  // before RankFrom.
+  // before RankFrom.  users is not read in order after this (on Windows a
+  // read at an offset moves the file position).
   void ReadAhead(std::uint64_t first);
   // Ranks the buffers from first on into scan, every earlier one ranked
   // and EXCLUDE.DAT read.  Nothing is acted on: the caller ends the run

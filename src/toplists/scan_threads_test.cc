@@ -58,7 +58,7 @@ struct Threaded {
 };
 
 // The first buffers on this thread, then the threads from there; with
-// read_ahead the helpers read ahead meanwhile.
+// read_ahead the helpers read ahead while the last of them is ranked.
 Threaded ThreadedRanking(const TempDir& dir, KindSet kinds, std::uint64_t first, bool read_ahead) {
   UserFile users;
   OpenUserFile(dir.path() + "/", users);
@@ -68,8 +68,12 @@ Threaded ThreadedRanking(const TempDir& dir, KindSet kinds, std::uint64_t first,
   StartRanking(t.ranking);
   {
     ScanThreads threads(users, exclusions, kinds, t.ranking);
-    if (read_ahead) threads.ReadAhead(first);
-    for (std::uint64_t b = 0; b < first; ++b) RankerFor(kinds)(NextUsers(users), exclusions, t.ranking);
+    for (std::uint64_t b = 0; b < first; ++b) {
+      const std::span<const UserRec> batch = NextUsers(users);
+      // The helpers start once the last buffer before theirs has been read.
+      if (read_ahead && b + 1 == first) threads.ReadAhead(first);
+      RankerFor(kinds)(batch, exclusions, t.ranking);
+    }
     t.end = threads.RankFrom(first);
   }
   CloseUserFile(users);
@@ -101,6 +105,7 @@ TEST(ScanThreads, RanksAsOnePlainScanFromAnyBuffer) {
     for (std::uint64_t first : {0, 1, 3}) {
       if (static_cast<int>(first) * kBuffer > n) continue;
       for (bool read_ahead : {false, true}) {
+        if (read_ahead && first == 0) continue;
         for (KindSet kinds : {15u, 1u, 2u, 4u, 8u, 5u, 10u}) {
           SCOPED_TRACE(testing::Message() << n << " users, from buffer " << first
                                           << (read_ahead ? " read ahead" : "") << ", kinds " << kinds);
