@@ -25,8 +25,9 @@ struct ScanThreadsState;
 
 class ScanThreads {
  public:
-  // users must be readable at offsets (ReadsAtOffsets).  The buffers of
-  // USERS.DAT are numbered from its start, kUserBufferRecords records each.
+  // ReadAhead and RankFrom need users readable at offsets (ReadsAtOffsets).
+  // The buffers of USERS.DAT are numbered from its start,
+  // kUserBufferRecords records each.
   ScanThreads(UserFile& users, ExclusionList& exclusions, KindSet kinds, Ranking& scan);
   ~ScanThreads();  // stops the helpers and joins them
   ScanThreads(const ScanThreads&) = delete;

@@ -7,10 +7,9 @@
 
 // Opens USERS.DAT, fills the table of every kind in kinds (its Total and
 // its ten places) from one pass over the records, and closes the file.
-// EXCLUDE.DAT is read once, on the first question (the first record not
-// flagged).  Every failure is fatal, as a scan on one thread meets it;
-// a Ctrl-Break stops the scan after the read request in progress and takes
-// effect at once.
+// EXCLUDE.DAT is read once, at the first record not flagged.  Every
+// failure is fatal, as a scan on one thread meets it; a Ctrl-Break stops
+// the scan after the read request in progress and takes effect at once.
 //
 // The records are ranked exactly as a scan in file order on one thread
 // ranks them, but part of the file may be read and ranked by helper
