@@ -73,8 +73,9 @@ DosError ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& g
 // knows before the end.  Only a hint (the file may change meanwhile).
 std::uint64_t OpenFileSize(const DosFile& file);
 
-// The same from byte offset, leaving the file position alone, so that two
-// threads may read one file side by side.
+// The same from byte offset, so that several threads may read one file at
+// once.  On POSIX the file position stays where it was; on Windows the read
+// moves it, so a file once read at offsets is not read in order again.
 DosError ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
                std::size_t& got);
 

@@ -7,16 +7,11 @@
 
 // Opens USERS.DAT, fills the table of every kind in kinds (its Total and
 // its ten places) from one pass over the records, and closes the file.
-// EXCLUDE.DAT is read once, on the first question (the first record not
-// flagged).  Every failure is fatal, as a scan on one thread meets it;
-// a Ctrl-Break stops the scan after the read request in progress and takes
-// effect at once.
+// EXCLUDE.DAT is read once, at the first record not flagged.  Every
+// failure is fatal, as a scan on one thread meets it; a Ctrl-Break stops
+// the scan after the read request in progress and takes effect at once.
 //
-// The records are ranked exactly as a scan in file order would rank them,
-// but once EXCLUDE.DAT has been read, the main thread and up to two more
-// (as many as the machine has cores to spare) read the buffers of
-// USERS.DAT side by side, each ranking its own buffers into tables of its
-// own; the buffers' tables are merged in file order, a later user going
-// above an equal count as in the scan.  So every core copies and ranks its
-// share of the file in its own cache.
+// The records are ranked exactly as a scan in file order on one thread
+// ranks them, but part of the file may be read and ranked by helper
+// threads (scan_threads.h).
 void ScanUsers(KindSet kinds, const SystemRec& system, ListTables& tables);
