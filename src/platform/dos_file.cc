@@ -1,3 +1,4 @@
+#include "base/fixed_text.h"
 #include "platform/dos_file.h"
 
 #include "platform/dos_file_host.h"
@@ -18,12 +19,6 @@ std::string ComposeName(std::string_view dir, std::string_view name) {
   return joined;
 }
 
-void KeepName(std::string_view name, char (&room)[kDosNameRoom]) {
-  const std::size_t n = name.size() < kDosNameRoom ? name.size() : kDosNameRoom - 1;
-  name.copy(room, n);
-  room[n] = '\0';
-}
-
 namespace {
 
 // A failed call on a file that is open: its name is of the form it was
@@ -37,7 +32,7 @@ DosError Noted(FileFailure& failure, const char* verb, const char* name, bool ho
 DosError Opened(std::string_view dos_name, DosFile& file, DosError code) {
   file.host_name = false;
   if (code != kDosOk) return NoteFileFailure(file.failure, "open", dos_name, code);
-  KeepName(dos_name, file.dos_name);
+  KeepText(dos_name, file.dos_name);
   file.position = 0;
   return kDosOk;
 }
@@ -79,7 +74,7 @@ DosError DeleteFile(std::string_view dos_name, FileFailure& failure) {
 
 DosError CreateOutput(std::string_view dos_name, OutputFile& out) {
   const DosError code = HostCreateOutput(dos_name, NameForm::kDos, out);
-  KeepName(dos_name, out.dos_name);
+  KeepText(dos_name, out.dos_name);
   out.host_name = false;
   return NoteFileFailure(out.failure, "create", dos_name, code);
 }

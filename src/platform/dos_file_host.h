@@ -22,6 +22,3 @@ DosError HostCloseFile(DosFile& file);
 DosError HostDeleteFile(std::string_view dos_name);
 DosError HostCreateOutput(std::string_view name, NameForm form, OutputFile& out);
 DosError HostWriteOutput(OutputFile& out, const void* data, std::size_t count);
-
-// Keeps a file's name for its messages, cut to the room of a DOS name.
-void KeepName(std::string_view name, char (&room)[kDosNameRoom]);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/escaped_text.h"
+#include "base/fixed_text.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -49,31 +50,16 @@ constexpr ReasonRow kReasons[] = {
     {kDosOutOfMemory, "out of memory"},
 };
 
-// Appends text to buf at n without passing size - 1.
-void Append(char* buf, std::size_t size, std::size_t& n, const char* text) {
-  while (*text != '\0' && n + 1 < size) buf[n++] = *text++;
-}
-
-void AppendNumber(char* buf, std::size_t size, std::size_t& n, std::uint64_t value) {
-  char digits[24];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0 && n + 1 < size) buf[n++] = digits[--count];
-}
-
 // "bbs (uid 1001)", or "uid 1001" for a uid without a name.
 void AppendUser(char* buf, std::size_t size, std::size_t& n, const char* name,
                 std::uint32_t uid) {
   if (name[0] != '\0') {
-    Append(buf, size, n, name);
-    Append(buf, size, n, " (");
+    AppendText(buf, size, n, name);
+    AppendText(buf, size, n, " (");
   }
-  Append(buf, size, n, "uid ");
-  AppendNumber(buf, size, n, uid);
-  if (name[0] != '\0') Append(buf, size, n, ")");
+  AppendText(buf, size, n, "uid ");
+  AppendDecimal(buf, size, n, uid);
+  if (name[0] != '\0') AppendText(buf, size, n, ")");
 }
 
 // name is a DOS name, or with host_name a host path as given (a tool's
@@ -83,10 +69,7 @@ void Record(FileFailure& failure, const char* verb, std::string_view name, DosEr
   failure.code = code;
   failure.verb = verb;
   failure.named = true;
-  const std::size_t length =
-      name.size() < sizeof failure.dos_name ? name.size() : sizeof failure.dos_name - 1;
-  name.copy(failure.dos_name, length);
-  failure.dos_name[length] = '\0';
+  KeepText(name, failure.dos_name);
   failure.host_path[0] = '\0';
   failure.damaged = false;
   failure.record_start = 0;
@@ -115,23 +98,23 @@ void NoteLinkRefusal(const LinkRefusal& r) {
   AbsoluteHostPath(r.host_path, path, sizeof path);
   if (r.hard_link) {
     n = AppendEscaped(buf, size, n, path);
-    Append(buf, size, n, " has ");
-    AppendNumber(buf, size, n, r.links);
-    Append(buf, size, n, " hard links and belongs to ");
+    AppendText(buf, size, n, " has ");
+    AppendDecimal(buf, size, n, r.links);
+    AppendText(buf, size, n, " hard links and belongs to ");
     AppendUser(buf, size, n, r.owner_name, r.owner);
-    Append(buf, size, n, ", not to the owner of its folder, ");
+    AppendText(buf, size, n, ", not to the owner of its folder, ");
     AppendUser(buf, size, n, r.folder_owner_name, r.folder_owner);
-    Append(buf, size, n,
+    AppendText(buf, size, n,
            "; a file of several hard links is read or replaced only when it belongs to the "
            "owner of its folder");
   } else {
-    Append(buf, size, n, "symbolic link ");
+    AppendText(buf, size, n, "symbolic link ");
     n = AppendEscaped(buf, size, n, path);
-    Append(buf, size, n, " belongs to ");
+    AppendText(buf, size, n, " belongs to ");
     AppendUser(buf, size, n, r.owner_name, r.owner);
-    Append(buf, size, n,
+    AppendText(buf, size, n,
            "; links are followed only when they belong to root or to the user running ");
-    Append(buf, size, n, g_program);
+    AppendText(buf, size, n, g_program);
   }
   buf[n] = '\0';
 }
@@ -182,9 +165,9 @@ std::size_t FormatFileFailure(const FileFailure& failure, bool with_verb, char* 
   std::size_t n = 0;
   if (failure.named) {
     if (with_verb) {
-      Append(buf, size, n, "cannot ");
-      Append(buf, size, n, failure.verb);
-      Append(buf, size, n, " ");
+      AppendText(buf, size, n, "cannot ");
+      AppendText(buf, size, n, failure.verb);
+      AppendText(buf, size, n, " ");
     }
     // The names may come from QUORVA.DAT or ZARN_TOP.CFG: a control byte
     // in them must not reach a terminal as a command.
@@ -193,22 +176,22 @@ std::size_t FormatFileFailure(const FileFailure& failure, bool with_verb, char* 
     // Windows, /srv/bbs/USERS.DAT here) is shown once.
     if (failure.host_path[0] != '\0' &&
         std::strcmp(failure.host_path, failure.dos_name) != 0) {
-      Append(buf, size, n, " (");
+      AppendText(buf, size, n, " (");
       n = AppendEscaped(buf, size, n, failure.host_path);
-      Append(buf, size, n, ")");
+      AppendText(buf, size, n, ")");
     }
-    Append(buf, size, n, ": ");
+    AppendText(buf, size, n, ": ");
     if (failure.damaged) {
-      Append(buf, size, n, "damaged record at byte ");
-      AppendNumber(buf, size, n, failure.record_start);
+      AppendText(buf, size, n, "damaged record at byte ");
+      AppendDecimal(buf, size, n, failure.record_start);
     } else if (failure.refusal[0] != '\0') {
-      Append(buf, size, n, failure.refusal);
+      AppendText(buf, size, n, failure.refusal);
     } else {
-      Append(buf, size, n, DosErrorText(failure.code));
+      AppendText(buf, size, n, DosErrorText(failure.code));
     }
-    Append(buf, size, n, " (error ");
-    AppendNumber(buf, size, n, static_cast<std::uint64_t>(failure.code));
-    Append(buf, size, n, ")");
+    AppendText(buf, size, n, " (error ");
+    AppendDecimal(buf, size, n, static_cast<std::uint64_t>(failure.code));
+    AppendText(buf, size, n, ")");
   }
   buf[n] = '\0';
   return n;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fixed_text.h"
 #include "platform/exit_hooks.h"
 #include "platform/file_failure.h"
 #include "platform/standard_streams.h"
@@ -82,18 +83,21 @@ std::size_t FormatRunErrorLine(int code, FileStep step, char* buf, std::size_t s
 std::size_t FormatReasonLine(const FileFailure& failure, FileStep step, char* buf,
                              std::size_t size) {
   const int code = failure.code;
-  constexpr char kPrefix[] = "zarn_top: ";
+  // One byte less than the room for the text, so the line end fits.
+  const std::size_t text_room = size - 1;
   std::size_t n = 0;
-  for (const char* p = kPrefix; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
+  AppendText(buf, text_room, n, "zarn_top: ");
   std::size_t told = FormatFileFailure(failure, true, buf + n, size - n - 1);
   if (told == 0) {
-    char number[16];
-    int length = std::snprintf(number, sizeof number, "%d", code);
     const char* file = kStepPlaces[static_cast<std::size_t>(step)].file;
-    const char* parts[] = {file != nullptr ? file : "", file != nullptr ? ": " : "",
-                           DosErrorText(code), " (error ", length > 0 ? number : "?", ")"};
-    for (const char* part : parts)
-      for (const char* p = part; *p != '\0' && n + 2 < size; ++p) buf[n++] = *p;
+    if (file != nullptr) {
+      AppendText(buf, text_room, n, file);
+      AppendText(buf, text_room, n, ": ");
+    }
+    AppendText(buf, text_room, n, DosErrorText(code));
+    AppendText(buf, text_room, n, " (error ");
+    AppendDecimal(buf, text_room, n, static_cast<std::uint64_t>(code));
+    AppendText(buf, text_room, n, ")");
   } else {
     n += told;
   }

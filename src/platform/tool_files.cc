@@ -1,3 +1,4 @@
+#include "base/fixed_text.h"
 #include "platform/tool_files.h"
 
 #include "platform/dos_file_host.h"
@@ -15,7 +16,7 @@ DosError ReadHostInput(std::string_view host_path, std::size_t limit, HostInput&
   DosFile file;
   DosError code = HostOpenExisting(host_path, NameForm::kHost, file);
   if (code != kDosOk) return NoteHostFileFailure(input.failure, "open", host_path, code);
-  KeepName(host_path, file.dos_name);
+  KeepText(host_path, file.dos_name);
   file.host_name = true;
   input.identity = HostFileIdentity(file.handle);
   // One byte past the limit tells a file that is longer from one that ends there.
@@ -41,7 +42,7 @@ DosError ReadHostInput(std::string_view host_path, std::size_t limit, HostInput&
 
 DosError CreateHostOutput(std::string_view host_path, OutputFile& out) {
   const DosError code = HostCreateOutput(host_path, NameForm::kHost, out);
-  KeepName(host_path, out.dos_name);
+  KeepText(host_path, out.dos_name);
   out.host_name = true;
   return NoteHostFileFailure(out.failure, "create", host_path, code);
 }
