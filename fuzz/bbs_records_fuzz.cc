@@ -12,7 +12,7 @@
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/system_rec.h"
 #include "bbsdata/user_file.h"
-#include "platform/dos_file.h"
+#include "files/dos_file.h"
 #include "toplists/top_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -29,7 +29,7 @@
 #include "base/text.h"
 #include "bbsdata/exclusion_list.h"
 #include "faults_fixture.h"
-#include "platform/run_error.h"
+#include "files/run_error.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "testkit/generated_installation.h"

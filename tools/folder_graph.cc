@@ -11,7 +11,7 @@
 //
 //   | Folder | May include |
 //   |---|---|
-//   | `config` | `base` `platform` `console` |
+//   | `config` | `base` `process` `files` `console` |
 //
 // up to the first line that is not a table row.
 #include <algorithm>

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "base/escaped_text.h"
-#include "platform/dos_file.h"
-#include "platform/file_failure.h"
-#include "platform/standard_streams.h"
-#include "platform/tool_files.h"
+#include "files/dos_file.h"
+#include "files/file_failure.h"
+#include "process/standard_streams.h"
+#include "files/tool_files.h"
 #include "render/ansi_writer.h"
 #include "render/html_writer.h"
 #include "render/png_writer.h"

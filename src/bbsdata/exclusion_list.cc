@@ -8,11 +8,11 @@
 #include "base/dos_text.h"
 #include "base/escaped_text.h"
 #include "base/text.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/run_error.h"
-#include "platform/run_notes.h"
-#include "platform/unicode_nfc.h"
+#include "files/dos_error.h"
+#include "files/dos_file.h"
+#include "files/run_error.h"
+#include "process/run_notes.h"
+#include "base/unicode_nfc.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "bbsdata/system_rec.h"
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/file_failure.h"
-#include "platform/run_error.h"
+#include "files/dos_error.h"
+#include "files/dos_file.h"
+#include "files/file_failure.h"
+#include "files/run_error.h"
 
 std::string SystemRec::DataPath() const {
   // The length byte is taken as stored; even 255 characters stay inside

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_failure.h"
+#include "files/file_failure.h"
 
 inline constexpr std::size_t kSystemRecSize = 1467;
 inline constexpr std::size_t kDataPathOffset = 82;

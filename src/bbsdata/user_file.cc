@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/dos_error.h"
-#include "platform/file_failure.h"
-#include "platform/run_error.h"
+#include "files/dos_error.h"
+#include "files/file_failure.h"
+#include "files/run_error.h"
 
 void OpenUserFile(std::string_view data_path, UserFile& users) {
   if (OpenRecordFile(ComposeName(data_path, "USERS.DAT"), users.file))

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_file.h"
+#include "files/dos_file.h"
 
 inline constexpr std::size_t kUserRecSize = 390;
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/file_failure.h"
-#include "platform/run_error.h"
+#include "files/dos_error.h"
+#include "files/dos_file.h"
+#include "files/file_failure.h"
+#include "files/run_error.h"
 
 bool EndsInSeparator(std::string_view dir) {
   return !dir.empty() && (dir.back() == '\\' || dir.back() == '/');

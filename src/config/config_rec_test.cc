@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/dos_file.h"
+#include "files/dos_file.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include "console/console_device.h"
 #include "console/terminal_device.h"
-#include "platform/ctrl_break.h"
+#include "process/ctrl_break.h"
 
 std::uint8_t ConsoleAttr = 7;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/break_event_win32.h"
-#include "platform/ctrl_break.h"
+#include "process/break_event_win32.h"
+#include "process/ctrl_break.h"
 #include "support/memory_console.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "platform/standard_streams.h"
+#include "process/standard_streams.h"
 
 // How the cursor got to where the model now has it.
 enum class CursorMotion : std::uint8_t {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win32_handle.h"
+#include "files/win32_handle.h"
 
 // The codes one press gives: its character in code page 437, or 0 and the
 // PC scan code for a key without a character; empty for a release, a

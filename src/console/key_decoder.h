@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/key_codes.h"
-#include "platform/standard_streams.h"
+#include "process/standard_streams.h"
 
 // The next byte (0 to 255), kInputEnded, kInputInterrupted, or kNoByte
 // when none came within the timeout.  A negative timeout waits for as long

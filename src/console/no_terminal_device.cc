@@ -7,7 +7,7 @@
 
 #include "base/cp437.h"
 #include "console/terminal_device.h"
-#include "platform/standard_streams.h"
+#include "process/standard_streams.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "base/cp437.h"
 #include "base/sgr.h"
 #include "console/key_decoder.h"
-#include "platform/ctrl_break.h"
-#include "platform/exit_hooks.h"
+#include "process/ctrl_break.h"
+#include "process/exit_hooks.h"
 
 namespace {
 

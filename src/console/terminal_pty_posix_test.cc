@@ -19,8 +19,8 @@
 
 #include "console/console.h"
 #include "console/terminal_device.h"
-#include "platform/ctrl_break.h"
-#include "platform/exit_hooks.h"
+#include "process/ctrl_break.h"
+#include "process/exit_hooks.h"
 #include "support/child_process.h"
 #include "support/memory_console.h"
 

@@ -15,8 +15,8 @@
 #include "base/cp437.h"
 #include "console/console_keys_win32.h"
 #include "console/terminal_device.h"
-#include "platform/break_event_win32.h"
-#include "platform/exit_hooks.h"
+#include "process/break_event_win32.h"
+#include "process/exit_hooks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/console_device.h"
 #include "console/terminal_device.h"
-#include "platform/win32_handle.h"
+#include "files/win32_handle.h"
 #include "support/memory_console.h"
 
 namespace {

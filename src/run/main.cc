@@ -1,10 +1,10 @@
 #include <new>
 
-#include "platform/ctrl_break.h"
-#include "platform/dos_error.h"
-#include "platform/exit_hooks.h"
-#include "platform/run_error.h"
-#include "platform/standard_streams.h"
+#include "process/ctrl_break.h"
+#include "files/dos_error.h"
+#include "process/exit_hooks.h"
+#include "files/run_error.h"
+#include "process/standard_streams.h"
 #include "run/run_sequence.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/escaped_text.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/run_error.h"
-#include "platform/run_notes.h"
+#include "files/dos_error.h"
+#include "files/dos_file.h"
+#include "files/run_error.h"
+#include "process/run_notes.h"
 #include "toplists/template_codes.h"
 #include "toplists/template_source.h"
 

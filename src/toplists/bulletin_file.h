@@ -12,7 +12,7 @@
 // complete, so the BBS never shows a half-written bulletin.  A missing
 // header or footer is left out; a missing middle template means no
 // bulletin: the new one is dropped and an old one of that name removed.
-// Each of these gets a run note (platform/run_notes.h).  Every failure is
+// Each of these gets a run note (process/run_notes.h).  Every failure is
 // fatal.
 void BuildFile(std::string_view out_base, std::string_view key,
                std::string_view ext, const ConfigRec& config,

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/run_error.h"
+#include "files/dos_file.h"
+#include "files/run_error.h"
 #include "toplists/list_data.h"
 
 namespace {

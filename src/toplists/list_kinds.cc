@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/run_notes.h"
+#include "process/run_notes.h"
 #include "toplists/bulletin_file.h"
 #include "toplists/user_scan.h"
 

@@ -21,6 +21,6 @@ std::string_view OutputBase(StatKind kind, const ConfigRec& config);
 // reading of EXCLUDE.DAT) that fills the table of every kind asked for,
 // then for each list in turn its progress line (the first one's is out
 // already) and its .ASC and .ANS bulletins; then the run's notes go to
-// standard error (platform/run_notes.h).  No list, no scan.
+// standard error (process/run_notes.h).  No list, no scan.
 void GenerateLists(std::span<const StatKind> lists, const ConfigRec& config,
                    const SystemRec& system, ListTables& tables);

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/ctrl_break.h"
-#include "platform/dos_error.h"
-#include "platform/helper_thread.h"
+#include "process/ctrl_break.h"
+#include "files/dos_error.h"
+#include "process/helper_thread.h"
 
 // Buffer n covers bytes n * kChunkBytes up to (n + 1) * kChunkBytes of
 // USERS.DAT; each thread takes the next buffer not taken, reads and ranks

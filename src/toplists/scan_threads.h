@@ -9,7 +9,7 @@
 
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/user_file.h"
-#include "platform/dos_error.h"
+#include "files/dos_error.h"
 #include "toplists/scan_ranking.h"
 #include "toplists/stat_kind.h"
 

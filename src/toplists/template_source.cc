@@ -1,6 +1,6 @@
 #include "toplists/template_source.h"
 
-#include "platform/run_error.h"
+#include "files/run_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/dos_text.h"
-#include "platform/dos_file.h"
+#include "files/dos_file.h"
 
 struct TemplateSource {
   DosFile file;

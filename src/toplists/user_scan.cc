@@ -5,10 +5,10 @@
 
 #include "bbsdata/exclusion_list.h"
 #include "bbsdata/user_file.h"
-#include "platform/ctrl_break.h"
-#include "platform/dos_error.h"
-#include "platform/file_failure.h"
-#include "platform/run_error.h"
+#include "process/ctrl_break.h"
+#include "files/dos_error.h"
+#include "files/file_failure.h"
+#include "files/run_error.h"
 #include "toplists/scan_ranking.h"
 #include "toplists/scan_threads.h"
 
