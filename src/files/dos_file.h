@@ -1,7 +1,7 @@
 // The DOS file services on the host: DOS names mapped to host paths, the
 // DOS open modes and the DOS error numbers.  Every call gives kDosOk or the
-// DOS error number; the caller decides whether a failure is guarded (it
-// chooses a path) or fatal (RunError).  A failed call is noted in its
+// DOS error number; the caller decides whether a failure only chooses
+// another path (a missing file skipped) or is fatal (RunError).  A failed call is noted in its
 // file's failure (file_failure.h), which the caller hands to RunError, so
 // the fatal exit names the file.
 #pragma once
@@ -25,8 +25,8 @@ std::string ComposeName(std::string_view dir, std::string_view name);
 // case it was written in.
 std::string HostPath(std::string_view dos_name);
 
-// kDosFileNotFound is the one failure of a guarded open that takes its
-// absent path (a first run, no exclusions, a template skipped).  Any other
+// kDosFileNotFound is the one failure of an optional open (one whose
+// caller goes on without the file) that takes that path (a first run, no exclusions, a template skipped).  Any other
 // failure of those opens is fatal with its number.
 
 // The operations whose errors are told apart (EIO differs for reads and writes).

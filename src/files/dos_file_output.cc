@@ -168,7 +168,7 @@ DosError CreateTemporary(const TempPlace& place, OutputFile& out) {
 }
 
 DosError PutOutputInPlace(OutputFile& out) {
-  // Nothing is put in place once a Ctrl-Break has come; the exit hooks
+  // No file is replaced once a Ctrl-Break has come; the exit hooks
   // remove the temporary file.
   TakePendingBreak();
   if (!IsOpen(out.handle)) return DosErrorFor(OutputFault::kNotOpen, out.target_path);

@@ -34,7 +34,7 @@ enum class LastLink { kFollow, kKeep };
 // Walks the host form of a DOS name ("\" as "/", the drive as the first
 // component).  A component that does not exist as written is looked up
 // case-blind (ASCII letters only); the text of a link is taken as it is.
-// Answers 0 or an errno: EACCES for a link that may not be followed or a
+// Returns 0 or an errno: EACCES for a link that may not be followed or a
 // hard-linked file that may not be taken (with the reason noted for the
 // failure, file_failure.h), ENOTDIR for a folder on the way that is
 // missing or no folder, ELOOP for too many links.  A missing last component is no error (fd stays -1).

@@ -3,7 +3,8 @@
 // mapping (no case-blind lookup, "\" a character of a name on a POSIX
 // host), and opened and written by the rules of the DOS file services: the
 // link rule, no wait on a FIFO, a folder, FIFO, socket or block device
-// refused with 5, outputs built aside and put in place whole.  A failure is
+// refused with 5, outputs written to a temporary file and renamed over the
+// old one when whole.  A failure is
 // noted with the host path (file_failure.h), so FormatFileFailure names
 // it.
 #pragma once

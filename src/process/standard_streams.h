@@ -25,7 +25,7 @@ void WriteStandardError(const char* bytes, std::size_t size);
 // line end ("\n", CR LF on Windows, as the fatal line there).
 extern const char kStandardErrorLineEnd[];
 
-// What a read of input answers instead of a byte or a key: standard input
+// What a read of input gives instead of a byte or a key: standard input
 // here, and above it the key decoder and the console's devices, which pass
 // these on unchanged.
 constexpr int kInputEnded = -1;        // end of file, a closed pipe or a
