@@ -12,8 +12,9 @@
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-// The attribute for WriteText, WriteLine and ClearScreen:
-// background * 16 + foreground, blink in the top bit.
+// The console's current attribute, set by callers before they write: one byte,
+// background * 16 + foreground, blink in the top bit.  WriteText, WriteLine
+// and ClearScreen draw in it; StartConsole sets it back to 7.
 extern std::uint8_t ConsoleAttr;
 
 // The cell model.  Positions are 1-based (column, row); cells[row-1][col-1].
