@@ -44,8 +44,9 @@ struct ScreenRow {
   Opens opens;
 };
 
-// The last column on purpose: Hi's character editor opens on it, Lo's empty.
-constexpr ScreenRow kScreenRows[] = {
+// The rows of the screen, in the order they are drawn.  The last column on
+// purpose: Hi's character editor opens on its value, Lo's on an empty field.
+constexpr ScreenRow kScreenTable[] = {
     {'!', "Path to QUORVA.DAT      : ",  3, &ConfigRec::SysPath, nullptr, Editor::kDirectory, Opens::kOnValue},
     {'#', "Path to template files  : ",  4, &ConfigRec::TemplatePath, nullptr, Editor::kDirectory, Opens::kOnValue},
     {'A', "Top 10 Callers File     : ",  6, &ConfigRec::OutCallers, nullptr, Editor::kName, Opens::kOnValue},
@@ -66,7 +67,7 @@ constexpr ScreenRow kScreenRows[] = {
 static_assert(scan::kPgDn == kQuit && scan::kF7 == 'A' && scan::kF10 == 'D');
 
 const ScreenRow* RowOfKey(char key) {
-  for (const ScreenRow& r : kScreenRows)
+  for (const ScreenRow& r : kScreenTable)
     if (r.key == key) return &r;
   return nullptr;
 }
@@ -108,7 +109,7 @@ void DrawScreen(const ConfigRec& c) {
   // Rows are counted, not read from the cursor: a bar character that is a
   // line feed moves the cursor and the rows after it alike.
   int row = 3;
-  for (const ScreenRow& r : kScreenRows) {
+  for (const ScreenRow& r : kScreenTable) {
     for (; row < r.row; ++row) WriteLine();
     Row(std::string(1, r.key) + ". " + std::string(r.label), ValueText(c, r));
     ++row;
