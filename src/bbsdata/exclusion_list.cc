@@ -308,11 +308,11 @@ void LoadExclusionFile(ExclusionList& list) {
   // No text is longer than its line, so the file's size is room for all
   // of them, taken at once rather than by doubling.
   const std::uint64_t size = OpenFileSize(file);
-  list.texts.reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
+  list.texts.Reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
   auto add = [&list](std::string_view line) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
-      if (!list.texts.insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
+      if (!list.texts.Insert(text)) RunError(kDosOutOfMemory, FileStep::kMemory);
       return true;
     });
   };
@@ -386,7 +386,7 @@ void NoteUnmatchedExclusions(const ExclusionList& list) {
   // or was not in the file that the list was made of.
   ExclusionTable unmatched;
   ExclusionTableUnmatched(list.texts, unmatched);
-  if (unmatched.empty()) return;
+  if (unmatched.IsEmpty()) return;
   DosFile file;
   if (OpenTextFile(kExcludeFileName, file)) return;
   std::uint64_t number = 0;

@@ -169,11 +169,11 @@ void Grow(ExclusionTable& t) {
 
 }  // namespace
 
-void ExclusionTable::reserve(std::size_t bytes) {
+void ExclusionTable::Reserve(std::size_t bytes) {
   texts.reserve(bytes < kStoreLimit ? bytes : kStoreLimit);
 }
 
-bool ExclusionTable::insert(std::string_view text) {
+bool ExclusionTable::Insert(std::string_view text) {
   if (text.size() > kTextMax) return true;
   unsigned char bytes[kKeyBytes] = {};
   bytes[0] = static_cast<unsigned char>(text.size());
@@ -223,7 +223,7 @@ void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatc
     const std::uint32_t at = table.slots[i];
     if (at == kFreeSlot || table.matched[i] != 0) continue;
     const char* text = reinterpret_cast<const char*>(table.texts.data() + at);
-    unmatched.insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
+    unmatched.Insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
   }
 }
 

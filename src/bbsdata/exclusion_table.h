@@ -32,15 +32,15 @@ struct ExclusionTable {
   int filter_shift = 64;               // 64 - log2 of the filter's words
   std::size_t count = 0;
 
-  bool empty() const { return count == 0; }
-  std::size_t size() const { return count; }
+  bool IsEmpty() const { return count == 0; }
+  std::size_t Count() const { return count; }
   // Room for texts of about this many bytes in all (a file's size), so
   // the store does not move while it grows.
-  void reserve(std::size_t bytes);
+  void Reserve(std::size_t bytes);
   // Adds an exclusion text (already cut, trimmed and upper-cased); a text
   // already held is not added again.  Longer than 30 characters: ignored,
   // since no text is.  False when the store is full (4 GiB of texts).
-  bool insert(std::string_view text);
+  bool Insert(std::string_view text);
 };
 
 // For each of count names, stride bytes apart from first (each stored as
