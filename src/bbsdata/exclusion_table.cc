@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/text.h"
 #include "bbsdata/user_file.h"
 
 namespace {
@@ -31,18 +32,6 @@ constexpr std::array<ExclusionKey, kTextMax + 1> MakeKeyMasks() {
   return masks;
 }
 constexpr std::array<ExclusionKey, kTextMax + 1> kKeyMasks = MakeKeyMasks();
-
-// a to z become A to Z in each of the eight bytes; every other byte, codes
-// above 127 included, stays.
-std::uint64_t UpperWord(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = w & ~kHigh;
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: >= 'a'
-  const std::uint64_t beyond_z = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: > 'z'
-  const std::uint64_t lower = from_a & ~beyond_z & ~w & kHigh;
-  return w ^ (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
-}
 
 // Each word by its own odd constant, so words that trade places differ.
 constexpr std::uint64_t kWordFactor[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
@@ -200,7 +189,7 @@ std::size_t NameSlot(const ExclusionTable& table, const std::uint8_t* name) {
   const ExclusionKey& mask = kKeyMasks[len];
   ExclusionKey key;
   std::memcpy(key.words, name, kKeyBytes);
-  for (int i = 0; i < 4; ++i) key.words[i] = UpperWord(key.words[i] & mask.words[i]);
+  for (int i = 0; i < 4; ++i) key.words[i] = UpCaseWord(key.words[i] & mask.words[i]);
   return SlotOf(table, key, KeyHash(key));
 }
 
