@@ -262,7 +262,7 @@ bool MayNeedComposing(std::string_view line) {
 // base and a combining mark finds the BBS's one character; a line that
 // cannot be normalised (cut inside a character, or no UTF-8) is taken as
 // it is.
-// add_text answers whether the texts after this one are still wanted.
+// add_text returns whether the texts after this one are still wanted.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
   char text[kUserNameMax];

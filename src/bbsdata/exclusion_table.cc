@@ -82,7 +82,7 @@ std::uint64_t FilterHash(const std::uint8_t* key, std::size_t len) {
 }
 
 // A blocked filter: the top bits of the hash choose one word, and two bits
-// of a second mix choose two bits in it, so one load answers and a name
+// of a second mix choose two bits in it, so one load decides and a name
 // of no text gets through about once in a thousand at 42 bits per text.
 struct FilterPlace {
   std::size_t word;

@@ -57,9 +57,9 @@ void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first
 // never matches.
 bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name);
 
-// The same, and on a match the text is marked as matched.  Threads may
-// call it side by side on one table: the mark is an atomic store, made
-// only when the text was not marked yet, so a name excluded on every
+// The same, and on a match the text is marked as matched.  Several threads
+// may call it at the same time on one table: the mark is an atomic store,
+// made only when the text was not marked yet, so a name excluded on every
 // buffer does not make the threads write one cache line in turn.
 bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name);
 

@@ -23,9 +23,9 @@ constexpr char kQuit = 'Q';
 enum class Editor : std::uint8_t {
   kDirectory,   // a text of 50, one separator appended
   kName,        // a text of 50
-  kCharacter,   // one character; an empty answer keeps the old one
-  kForeground,  // a colour 1 to 15; any other answer keeps the old one
-  kBackground,  // a colour 0 to 7; any other answer keeps the old one
+  kCharacter,   // one character; an empty entry keeps the old one
+  kForeground,  // a colour 1 to 15; any other entry keeps the old one
+  kBackground,  // a colour 0 to 7; any other entry keeps the old one
   kBarLength,   // no editor: the length steps 10, 20, 40, 60, 10
 };
 
@@ -127,8 +127,8 @@ void DrawScreen(const ConfigRec& c) {
   WriteText("Enter Command (Q/Quit): ");
 }
 
-// The screen's rows: the prompt is on row 22 and an answer's line ends
-// take the cursor to row 24; only a bar character that moves the cursor
+// The screen's rows: the prompt is on row 22 and the line ends after an
+// entry take the cursor to row 24; only a bar character that moves the cursor
 // (a line feed) reaches row 25.
 constexpr int kScreenRowsUsed = 24;
 constexpr int kNoticeRow = 2;

@@ -299,7 +299,7 @@ std::uint8_t ReadKeyCode() {
       return static_cast<std::uint8_t>(key);
     }
     // Standard input or the terminal ended while a key was awaited: the
-    // operator can no longer answer, which counts as Ctrl-Break.
+    // operator can no longer type a key, which counts as Ctrl-Break.
     if (key == kInputEnded) TakeBreak();
     if (g_key_wait_hook != nullptr) g_key_wait_hook();
   }

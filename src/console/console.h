@@ -35,7 +35,7 @@ const ScreenModel& ConsoleScreen();
 
 // True when the console is a terminal of fewer than 80 columns or
 // needed_rows rows; columns and rows then hold its size.  Full-screen code
-// says so before it draws; without a terminal the answer is false.
+// says so before it draws; without a terminal it returns false.
 bool ConsoleTooSmall(int& columns, int& rows, int needed_rows);
 
 // Called when a wait for a key was interrupted (the terminal resized or
