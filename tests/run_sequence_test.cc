@@ -190,7 +190,7 @@ TEST(RunSequence, UnknownSwitchesAloneGiveUsageAndStatus1) {
   }
 }
 
-TEST(RunSequence, HelpAndVersionAnswerBeforeTheConfigIsLookedFor) {
+TEST(RunSequence, HelpAndVersionComeBeforeTheConfigIsLookedFor) {
   const struct {
     std::vector<std::string> args;
     bool usage;

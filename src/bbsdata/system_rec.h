@@ -17,7 +17,7 @@ struct SystemRec {
 };
 
 // Opens sys_path + "QUORVA.DAT" as a record file and reads its first
-// record.  Answers 0, or the DOS error number when the file cannot be
+// record.  Returns 0, or the DOS error number when the file cannot be
 // opened, for whatever reason (the caller shows the error lines); a short
 // file or a failed read or close is fatal (100 for fewer than 1467 bytes).
 int ReadSystemRec(const std::string& sys_path, SystemRec& system);
