@@ -8,6 +8,16 @@
 #include "base/text.h"
 #include "bbsdata/user_file.h"
 
+// The texts are packed one after another in texts.  An open-addressing
+// table of 4-byte offsets into that store finds a text; a look-up reads
+// the user's 32 name bytes in place as a key (the length, the characters,
+// zeros behind them), upper-cases a to z eight bytes at a time and probes
+// the table.  A small bit filter in front turns most names that no text
+// has away before the table is touched.  The store takes at most the
+// file's size (a text is never longer than its line), the table and the
+// filter 8 bytes per slot, with a slot for every text and a third more at
+// least: about one and a half times the file's size for full-length names.
+
 namespace {
 
 constexpr std::size_t kTextMax = kUserNameMax;
@@ -199,6 +209,9 @@ bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name
   return NameSlot(table, name) != kNoSlot;
 }
 
+// The mark is an atomic store, made only when the text was not marked yet,
+// so a name excluded on every buffer does not make the threads write one
+// cache line in turn.
 bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
   const std::size_t slot = NameSlot(table, name);
   if (slot == kNoSlot) return false;
@@ -207,6 +220,8 @@ bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
   return true;
 }
 
+// When most texts matched, unmatched is a small table, so the lines of
+// EXCLUDE.DAT are then checked against it in cache.
 void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched) {
   for (std::size_t i = 0; i < table.slots.size(); ++i) {
     const std::uint32_t at = table.slots[i];
@@ -216,6 +231,7 @@ void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatc
   }
 }
 
+// One filter look-up, no upper-casing: the filter's hash folds the cases.
 bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text) {
   if (text.size() > kTextMax || table.count == 0) return false;
   unsigned char bytes[kKeyBytes] = {};
@@ -239,6 +255,8 @@ bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, 
   return true;
 }
 
+// No branch depends on a name, so the filter's memory is read for many
+// names in parallel.
 void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first,
                           std::size_t stride, std::size_t count, bool* may_hold) {
   if (table.count == 0) {
