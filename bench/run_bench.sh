@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # List passes over generated installations against the time the machine
 # takes to read the same USERS.DAT (`cat USERS.DAT > /dev/null`, the file
-# in the page cache), measured side by side in the same run.
+# in the page cache), each measured in the same run.
 #
 #   bench/run_bench.sh [BUILD_DIR]       (default: build; a Release build)
 #

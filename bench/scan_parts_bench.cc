@@ -37,7 +37,7 @@ std::vector<UserRec> GeneratedUsers(const testkit::InstallationOptions& o, std::
 ExclusionList GeneratedExclusions(const testkit::InstallationOptions& o) {
   ExclusionList list;
   list.loaded = true;
-  for (const std::string& text : ExclusionTexts(testkit::ExcludeBytes(o))) list.texts.insert(text);
+  for (const std::string& text : ExclusionTexts(testkit::ExcludeBytes(o))) list.texts.Insert(text);
   return list;
 }
 
@@ -103,7 +103,7 @@ void BM_LoadExclusions(benchmark::State& state) {
   for (auto _ : state) {
     ExclusionList list;
     LoadExclusions(list);
-    benchmark::DoNotOptimize(list.texts.size());
+    benchmark::DoNotOptimize(list.texts.Count());
   }
   std::filesystem::current_path(old_cwd);
   std::filesystem::remove_all(dir);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Once its alternative name is listed, the user is excluded.
     if (!alt.empty() && alt.size() <= kUserNameMax) {
-      list.texts.insert(UpStr(alt));
+      list.texts.Insert(UpStr(alt));
       if (!IsExcluded(list, user)) std::abort();
     }
   }

@@ -1,6 +1,6 @@
 // EXCLUDE.DAT from outside bytes: the texts of the whole content must be
 // the texts that the buffer-by-buffer scan gives for any split of it, and
-// the real file read by IsExcluded must answer like the texts.
+// the real file read by IsExcluded must give the same results as the texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -189,7 +189,7 @@ TEST(FaultsLinks, AnotherUsersHardLinkIsRefused) {
   if (!unprotected.ok())
     GTEST_SKIP() << "needs fs.protected_hardlinks set to 0 (read-only /proc/sys here)";
   // Whoever owns the template or the bulletin folder links a root-only
-  // file in place of a template or a bulletin; the run as root reads and
+  // file as a template or a bulletin; the run as root reads and
   // writes neither, and names the file refused and its owner.
   struct Case {
     const char* what;
@@ -413,7 +413,7 @@ TEST(FaultsLinks, CharacterDeviceAsABulletinIsWrittenInPlace) {
 
 TEST(FaultsLinks, InputsThatAreNoFileAreRefusedAtOnce) {
   // Each open is refused with 5 and ends the run, the previous bulletins
-  // whole: only a file that is not there takes a guarded path.  None waits.
+  // whole: only a file that is not there counts as absent.  None waits.
   struct Input {
     const char* name;
   };

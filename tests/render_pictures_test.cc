@@ -73,7 +73,7 @@ bool VgaInk(std::uint8_t ch, int x, int y) {
 
 // Compares the picture's cells with the grid drawn in the VGA font, pixel
 // for pixel: the foreground colour where the glyph has ink, the background
-// elsewhere.  Answers the number of cells that differ and describes the
+// elsewhere.  Returns the number of cells that differ and describes the
 // first few.
 int CellMismatches(const Image& image, const ScreenGrid& grid, int cell_width, BlinkMode blink,
                    std::string& report) {

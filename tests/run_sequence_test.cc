@@ -14,7 +14,7 @@ namespace {
 const char kFirstLine[] = "\nZARN_TOP.EXE: Top 10 Generator for Quorva BBS.  Version 1.05.\n";
 
 // Checks the banner (an empty line, the version line, the ownership line of
-// at most 79 characters, an empty line) and answers what follows it.
+// at most 79 characters, an empty line) and returns what follows it.
 std::string AfterBanner(const std::string& err) {
   EXPECT_EQ(err.substr(0, sizeof kFirstLine - 1), kFirstLine);
   std::size_t start = sizeof kFirstLine - 1;
@@ -190,7 +190,7 @@ TEST(RunSequence, UnknownSwitchesAloneGiveUsageAndStatus1) {
   }
 }
 
-TEST(RunSequence, HelpAndVersionAnswerBeforeTheConfigIsLookedFor) {
+TEST(RunSequence, HelpAndVersionComeBeforeTheConfigIsLookedFor) {
   const struct {
     std::vector<std::string> args;
     bool usage;

@@ -592,7 +592,7 @@ TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
   EXPECT_EQ(pane.Row(2), "");
   EXPECT_EQ(pane.Row(3), "!. Path to QUORVA.DAT      : /srv/bbs/");
-  // An answer moves the cursor two rows down from the prompt: still row 24.
+  // An entry moves the cursor two rows down from the prompt: still row 24.
   pane.Type("7");
   ASSERT_TRUE(pane.WaitForRow(17, "7. Bar Graph Length          : 40")) << pane.History();
   EXPECT_EQ(pane.Row(1), "ZARN_TOP v1.05 Configuration");
@@ -649,8 +649,8 @@ TEST_F(ScreenInTmux, RedirectedStandardErrorLogsEveryLine) {
                 "QUORVA\\QUORVA.DAT (" + dir_.path() + "/QUORVA/QUORVA.DAT): path not found (error 3)\n");
 }
 
-// A first run at a terminal whose standard input is at its end: the
-// screen cannot be answered, so the log says where ZARN_TOP.CFG was looked
+// A first run at a terminal whose standard input is at its end: no key
+// can be typed on the screen, so the log says where ZARN_TOP.CFG was looked
 // for, and the run ends at once as at Ctrl-Break, saving nothing.  The
 // screen itself stays out of the log.
 TEST_F(ScreenInTmux, FirstRunWithInputAtItsEndEndsAt255) {

@@ -176,7 +176,7 @@ bool Render(const Options& options, const std::string& path, const std::string& 
   return false;
 }
 
-// Reads the command line; answers a usage message or "".
+// Reads the command line; returns a usage message or "".
 std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
   bool format_set = false;
   auto set_format = [&](Format f) {
@@ -235,7 +235,7 @@ bool OutputIsFolder(const Options& options) {
          options.files.size() > 1;
 }
 
-// The folder the outputs go into must be there: answers "" or why not.
+// The folder the outputs go into must be there: returns "" or why not.
 std::string MissingFolder(const Options& options, bool to_folder) {
   fs::path folder = to_folder ? fs::path(options.out) : fs::path(options.out).parent_path();
   if (folder.empty()) return "";  // the current folder

@@ -55,7 +55,7 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndMapsBack) {
   EXPECT_FALSE(Cp437FromGlyph(0x20AC, byte));  // the euro sign has no byte
 }
 
-// The three answers at each kind of boundary of table 3-7, with the
+// The three results at each kind of boundary of table 3-7, with the
 // length that the caller skips or reads on from.
 TEST(Utf8, CompleteIncompleteOrInvalid) {
   constexpr auto kComplete = Utf8Status::kComplete;

@@ -12,7 +12,7 @@
 // UTF-8 encoded C1 control (U+0080 to U+009F), and a byte 128 to 159 that
 // is no part of a well-formed UTF-8 character.  Other bytes pass as they
 // are.  An escape that does not fit whole is left out.  Allocates nothing,
-// so a fatal exit may use it; answers the new length.
+// so a fatal exit may use it; returns the new length.
 std::size_t AppendEscaped(char* buf, std::size_t size, std::size_t n, std::string_view bytes);
 
 // The same into a string.

@@ -23,6 +23,23 @@ std::string UpStr(std::string_view text);
 // The same text but for the case of a to z, as DOS compares names.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// UpCase on each of the eight bytes of a word at once: a to z become A to
+// Z, every other byte (codes above 127 included) stays.  For the look-up of
+// names that reads them eight bytes at a time.
+constexpr std::uint64_t UpCaseWord(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // With each byte's top bit cleared no sum carries into the next byte:
+  // from_a gets the top bit of each byte of 'a' or more, beyond_z of each
+  // byte above 'z'.  A byte in between whose top bit was clear gets 0x20
+  // (0x80 >> 2, the step between the cases) flipped.
+  const std::uint64_t low7 = w & ~kHigh;
+  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');
+  const std::uint64_t beyond_z = low7 + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower = from_a & ~beyond_z & ~w & kHigh;
+  return w ^ (lower >> 2);
+}
+
 // Decimal with a "0" in front of a single digit: 5 -> "05", 271 -> "271".
 std::string TwoDigit(unsigned value);
 

@@ -42,6 +42,28 @@ TEST(TextHelpers, Basics) {
   EXPECT_EQ(Replicate('x', 0), "");
 }
 
+// The word-at-a-time form must agree with UpCase on every byte, in every
+// one of the eight places, whatever its neighbours hold.
+TEST(TextHelpers, UpCaseWordIsUpCaseOnEachByte) {
+  for (int b = 0; b < 256; ++b) {
+    for (int place = 0; place < 8; ++place) {
+      for (std::uint64_t around : {0x0000000000000000ull, 0xFFFFFFFFFFFFFFFFull,
+                                   0x6161616161616161ull, 0x7F80DF5A7B607A41ull}) {
+        const int shift = 8 * place;
+        const std::uint64_t w = (around & ~(0xFFull << shift)) |
+                                (static_cast<std::uint64_t>(b) << shift);
+        const std::uint64_t got = UpCaseWord(w);
+        for (int i = 0; i < 8; ++i) {
+          const char in = static_cast<char>(w >> (8 * i));
+          ASSERT_EQ(static_cast<unsigned char>(got >> (8 * i)),
+                    static_cast<unsigned char>(UpCase(in)))
+              << "byte " << b << " at " << place << ", byte " << i << " of " << std::hex << w;
+        }
+      }
+    }
+  }
+}
+
 TEST(ShortStr, StoredForm) {
   ShortStr<5> s{};
   s.Assign("abcdefgh");

@@ -262,7 +262,7 @@ bool MayNeedComposing(std::string_view line) {
 // base and a combining mark finds the BBS's one character; a line that
 // cannot be normalised (cut inside a character, or no UTF-8) is taken as
 // it is.
-// add_text answers whether the texts after this one are still wanted.
+// add_text returns whether the texts after this one are still wanted.
 template <class AddText>
 void EachExclusionText(std::string_view line, AddText&& add_text) {
   char text[kUserNameMax];
@@ -308,11 +308,11 @@ void LoadExclusionFile(ExclusionList& list) {
   // No text is longer than its line, so the file's size is room for all
   // of them, taken at once rather than by doubling.
   const std::uint64_t size = OpenFileSize(file);
-  list.texts.reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
+  list.texts.Reserve(size < SIZE_MAX ? static_cast<std::size_t>(size) : SIZE_MAX);
   auto add = [&list](std::string_view line) {
     // More texts than the table can address: the heap is full.
     EachExclusionText(line, [&list](std::string_view text) {
-      if (!list.texts.insert(text)) RunError(UnnamedFailure(kDosOutOfMemory), FileStep::kMemory);
+      if (!list.texts.Insert(text)) RunError(UnnamedFailure(kDosOutOfMemory), FileStep::kMemory);
       return true;
     });
   };
@@ -385,7 +385,7 @@ void NoteUnmatchedExclusions(const ExclusionList& list) {
   // or was not in the file that the list was made of.
   ExclusionTable unmatched;
   ExclusionTableUnmatched(list.texts, unmatched);
-  if (unmatched.empty()) return;
+  if (unmatched.IsEmpty()) return;
   DosFile file;
   if (OpenTextFile(kExcludeFileName, file)) return;
   std::uint64_t number = 0;

@@ -1,7 +1,7 @@
 // EXCLUDE.DAT: the operator's list of users who appear in no list, one
-// name per line, in the current directory.  It is read once a run, on
-// the first question, and every user is then looked up in memory; the
-// answers are the ones a fresh reading of the file for each user gives.
+// name per line, in the current directory.  It is read once a run, when
+// the first user is looked up, and every user is then looked up in memory,
+// with the same results as reading the file afresh for each user.
 // After the scan it is read once more for the words of the lines that
 // matched nobody, if any.
 #pragma once
@@ -59,9 +59,9 @@ struct ExclusionList {
   ExclusionTable texts;
 };
 
-// Reads EXCLUDE.DAT into the list unless it has been read: what the first
-// question does.  When it is not there nobody is excluded; any other
-// failure to open or read it is fatal.
+// Reads EXCLUDE.DAT into the list unless it has been read already.  When
+// it is not there nobody is excluded; any other failure to open or read it
+// is fatal.
 void LoadExclusions(ExclusionList& list);
 
 // For a run of records of a loaded list: may_match[i] false means no line
@@ -73,8 +73,8 @@ void MarkExclusionCandidates(const ExclusionList& list, std::span<const UserRec>
 // True when a line's exclusion text equals UpStr of the user's UserName or
 // UserAltName, each taken whole.  The first call reads EXCLUDE.DAT; when it
 // is not there nobody is excluded.  Any other failure is fatal.
-// The line's text that matched is marked (scan threads may ask side by
-// side).
+// The line's text that matched is marked (several scan threads may call it
+// at the same time).
 bool IsExcluded(ExclusionList& list, const UserRec& user);
 
 // After a whole scan: a run note for every line of EXCLUDE.DAT whose texts

@@ -214,7 +214,7 @@ TEST(IsExcluded, TextsHeldInAtMostTwiceTheFileSize) {
     const int distinct = count < 100000 ? count : 100000;
     std::snprintf(line, sizeof line, "NAME%026d", distinct - 1);
     EXPECT_TRUE(IsExcluded(list, MakeUser(line, ""))) << count;
-    EXPECT_EQ(t.size(), static_cast<std::size_t>(distinct));
+    EXPECT_EQ(t.Count(), static_cast<std::size_t>(distinct));
   }
 }
 

@@ -5,7 +5,18 @@
 #include <bit>
 #include <cstring>
 
+#include "base/text.h"
 #include "bbsdata/user_file.h"
+
+// The texts are packed one after another in texts.  An open-addressing
+// table of 4-byte offsets into that store finds a text; a look-up reads
+// the user's 32 name bytes in place as a key (the length, the characters,
+// zeros behind them), upper-cases a to z eight bytes at a time and probes
+// the table.  A small bit filter in front turns most names that no text
+// has away before the table is touched.  The store takes at most the
+// file's size (a text is never longer than its line), the table and the
+// filter 8 bytes per slot, with a slot for every text and a third more at
+// least: about one and a half times the file's size for full-length names.
 
 namespace {
 
@@ -31,18 +42,6 @@ constexpr std::array<ExclusionKey, kTextMax + 1> MakeKeyMasks() {
   return masks;
 }
 constexpr std::array<ExclusionKey, kTextMax + 1> kKeyMasks = MakeKeyMasks();
-
-// a to z become A to Z in each of the eight bytes; every other byte, codes
-// above 127 included, stays.
-std::uint64_t UpperWord(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = w & ~kHigh;
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: >= 'a'
-  const std::uint64_t beyond_z = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: > 'z'
-  const std::uint64_t lower = from_a & ~beyond_z & ~w & kHigh;
-  return w ^ (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
-}
 
 // Each word by its own odd constant, so words that trade places differ.
 constexpr std::uint64_t kWordFactor[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
@@ -93,7 +92,7 @@ std::uint64_t FilterHash(const std::uint8_t* key, std::size_t len) {
 }
 
 // A blocked filter: the top bits of the hash choose one word, and two bits
-// of a second mix choose two bits in it, so one load answers and a name
+// of a second mix choose two bits in it, so one load decides and a name
 // of no text gets through about once in a thousand at 42 bits per text.
 struct FilterPlace {
   std::size_t word;
@@ -169,11 +168,11 @@ void Grow(ExclusionTable& t) {
 
 }  // namespace
 
-void ExclusionTable::reserve(std::size_t bytes) {
+void ExclusionTable::Reserve(std::size_t bytes) {
   texts.reserve(bytes < kStoreLimit ? bytes : kStoreLimit);
 }
 
-bool ExclusionTable::insert(std::string_view text) {
+bool ExclusionTable::Insert(std::string_view text) {
   if (text.size() > kTextMax) return true;
   unsigned char bytes[kKeyBytes] = {};
   bytes[0] = static_cast<unsigned char>(text.size());
@@ -200,7 +199,7 @@ std::size_t NameSlot(const ExclusionTable& table, const std::uint8_t* name) {
   const ExclusionKey& mask = kKeyMasks[len];
   ExclusionKey key;
   std::memcpy(key.words, name, kKeyBytes);
-  for (int i = 0; i < 4; ++i) key.words[i] = UpperWord(key.words[i] & mask.words[i]);
+  for (int i = 0; i < 4; ++i) key.words[i] = UpCaseWord(key.words[i] & mask.words[i]);
   return SlotOf(table, key, KeyHash(key));
 }
 
@@ -210,6 +209,9 @@ bool ExclusionTableHasName(const ExclusionTable& table, const std::uint8_t* name
   return NameSlot(table, name) != kNoSlot;
 }
 
+// The mark is an atomic store, made only when the text was not marked yet,
+// so a name excluded on every buffer does not make the threads write one
+// cache line in turn.
 bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
   const std::size_t slot = NameSlot(table, name);
   if (slot == kNoSlot) return false;
@@ -218,15 +220,18 @@ bool ExclusionTableMatchName(ExclusionTable& table, const std::uint8_t* name) {
   return true;
 }
 
+// When most texts matched, unmatched is a small table, so the lines of
+// EXCLUDE.DAT are then checked against it in cache.
 void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatched) {
   for (std::size_t i = 0; i < table.slots.size(); ++i) {
     const std::uint32_t at = table.slots[i];
     if (at == kFreeSlot || table.matched[i] != 0) continue;
     const char* text = reinterpret_cast<const char*>(table.texts.data() + at);
-    unmatched.insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
+    unmatched.Insert(std::string_view(text + 1, static_cast<unsigned char>(text[0])));
   }
 }
 
+// One filter look-up, no upper-casing: the filter's hash folds the cases.
 bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text) {
   if (text.size() > kTextMax || table.count == 0) return false;
   unsigned char bytes[kKeyBytes] = {};
@@ -250,6 +255,8 @@ bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, 
   return true;
 }
 
+// No branch depends on a name, so the filter's memory is read for many
+// names in parallel.
 void ExclusionTableFilter(const ExclusionTable& table, const std::uint8_t* first,
                           std::size_t stride, std::size_t count, bool* may_hold) {
   if (table.count == 0) {

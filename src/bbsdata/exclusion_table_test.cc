@@ -40,9 +40,9 @@ TEST(ExclusionTable, NamesMatchTheirUpperCaseWhole) {
   EXPECT_FALSE(Has(t, ""));
   for (const char* text : {"JOHN SMITH", "SYSOP", "\x81NO", "A", "", "\tTAB",
                            "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ"})
-    t.insert(text);
-  t.insert("JOHN SMITH");  // held once
-  EXPECT_EQ(t.size(), 7u);
+    t.Insert(text);
+  t.Insert("JOHN SMITH");  // held once
+  EXPECT_EQ(t.Count(), 7u);
   struct Case {
     std::string name;
     bool held;
@@ -65,7 +65,7 @@ TEST(ExclusionTable, MatchMarksTheTextFoundAndOnlyThat) {
   // Marks survive the table's growth only from its last size on, so the
   // texts go in first, as EXCLUDE.DAT's loading does; 200 make it grow.
   ExclusionTable t;
-  for (int i = 0; i < 200; ++i) t.insert("NAME " + std::to_string(i));
+  for (int i = 0; i < 200; ++i) t.Insert("NAME " + std::to_string(i));
   StoredName some("name 17"), other("Name 150"), nobody("name 200");
   EXPECT_TRUE(ExclusionTableMatchName(t, some.bytes));
   EXPECT_TRUE(ExclusionTableMatchName(t, other.bytes));
@@ -86,7 +86,7 @@ TEST(ExclusionTable, MatchMarksTheTextFoundAndOnlyThat) {
   // The texts no name matched, in a table of their own.
   ExclusionTable unmatched;
   ExclusionTableUnmatched(t, unmatched);
-  EXPECT_EQ(unmatched.size(), 198u);
+  EXPECT_EQ(unmatched.Count(), 198u);
   EXPECT_TRUE(ExclusionTableFindText(unmatched, "NAME 0", matched));
   EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "name 0"));  // any case
   EXPECT_TRUE(ExclusionTableMayHoldText(unmatched, "Name 199"));
@@ -112,9 +112,9 @@ TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {
     std::string name = random_name(rng() % 31);
     names.push_back(name);
     held.insert(UpStr(name));
-    t.insert(UpStr(name));
+    t.Insert(UpStr(name));
   }
-  EXPECT_EQ(t.size(), held.size());
+  EXPECT_EQ(t.Count(), held.size());
   for (std::string name : names) {
     for (char& c : name)
       if (rng() % 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -133,11 +133,11 @@ TEST(ExclusionTable, FilterNeverTurnsAHeldNameAway) {
 TEST(ExclusionTable, LongerTextMeetingAShortOneStoredLast) {
   for (int i = 0; i < 400; ++i) {
     ExclusionTable t;
-    t.reserve(3);
-    ASSERT_TRUE(t.insert("AB"));
+    t.Reserve(3);
+    ASSERT_TRUE(t.Insert("AB"));
     const std::string longer = PadRight("N" + LongToStr(i), 30, 'X');
-    ASSERT_TRUE(t.insert(longer));
-    EXPECT_EQ(t.size(), 2u);
+    ASSERT_TRUE(t.Insert(longer));
+    EXPECT_EQ(t.Count(), 2u);
     EXPECT_TRUE(Has(t, "ab") && Has(t, longer)) << longer;
   }
 }

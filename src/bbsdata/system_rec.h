@@ -19,7 +19,7 @@ struct SystemRec {
 };
 
 // Opens sys_path + "QUORVA.DAT" as a record file and reads its first
-// record.  Gives kDosOk, or the DOS error number when the file cannot be
+// record.  Returns kDosOk, or the DOS error number when the file cannot be
 // opened, for whatever reason, with the open's failure in failure (the
 // caller shows the error lines); a short
 // file or a failed read or close is fatal (100 for fewer than 1467 bytes).

@@ -25,6 +25,11 @@ std::uint8_t* BufferBytes(UserFile& users) { return users.buffer[0].bytes; }
   RunError(DamagedRecord(users.file.dos_name, start), FileStep::kUsersRead);
 }
 
+// The file is read, never mapped: a mapped file that the BBS truncates
+// meanwhile would end the run at the first page past its new end.  One
+// large read request a buffer makes a scan cost one read call per 336
+// users instead of one per user.
+//
 // Moves the bytes not yet handed out (less than one record) to the start
 // and fills the rest of the buffer with one read request.  Returns the
 // number of bytes the buffer then holds.

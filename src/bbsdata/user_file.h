@@ -71,11 +71,9 @@ inline std::int32_t UserDownloads(const UserRec& user) {
 inline std::int32_t UserUploads(const UserRec& user) { return UserInt32At(user, kUploadsOffset); }
 inline std::int32_t UserPosts(const UserRec& user) { return UserInt32At(user, kPostsOffset); }
 
-// The reader.  USERS.DAT is read with large read requests into a buffer of
-// fixed size (never mapped: a BBS that truncates the file meanwhile must
-// not kill the run), and the records are handed out from there, so a scan
-// costs one read call per 336 users instead of one per user and memory
-// stays the same whatever the number of users.  The records are
+// The reader.  USERS.DAT is read a buffer of kUserBufferRecords records at
+// a time, so memory stays the same whatever the number of users, and a BBS
+// that truncates the file meanwhile does not end the run.  The records are
 // the bytes the file held when each request read them.  Every failure is
 // fatal (the run-time error exit).
 inline constexpr std::size_t kUserBufferRecords = 336;  // 131,040 bytes

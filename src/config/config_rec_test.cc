@@ -65,7 +65,7 @@ TEST(EndsInSeparator, BackslashOrSlashLast) {
     EXPECT_EQ(EndsInSeparator(dir), ends) << dir;
 }
 
-TEST(LoadConfig, MissingFileAnswersFalseAndLeavesRecord) {
+TEST(LoadConfig, MissingFileReturnsFalseAndLeavesRecord) {
   TempDir dir;
   ScopedChdir in(dir.path());
   ConfigRec config{};

@@ -23,9 +23,9 @@ constexpr char kQuit = 'Q';
 enum class Editor : std::uint8_t {
   kDirectory,   // a text of 50, one separator appended
   kName,        // a text of 50
-  kCharacter,   // one character; an empty answer keeps the old one
-  kForeground,  // a colour 1 to 15; any other answer keeps the old one
-  kBackground,  // a colour 0 to 7; any other answer keeps the old one
+  kCharacter,   // one character; an empty entry keeps the old one
+  kForeground,  // a colour 1 to 15; any other entry keeps the old one
+  kBackground,  // a colour 0 to 7; any other entry keeps the old one
   kBarLength,   // no editor: the length steps 10, 20, 40, 60, 10
 };
 
@@ -44,8 +44,9 @@ struct ScreenRow {
   Opens opens;
 };
 
-// The last column on purpose: Hi's character editor opens on it, Lo's empty.
-constexpr ScreenRow kScreenRows[] = {
+// The rows of the screen, in the order they are drawn.  The last column on
+// purpose: Hi's character editor opens on its value, Lo's on an empty field.
+constexpr ScreenRow kScreenTable[] = {
     {'!', "Path to QUORVA.DAT      : ",  3, &ConfigRec::SysPath, nullptr, Editor::kDirectory, Opens::kOnValue},
     {'#', "Path to template files  : ",  4, &ConfigRec::TemplatePath, nullptr, Editor::kDirectory, Opens::kOnValue},
     {'A', "Top 10 Callers File     : ",  6, &ConfigRec::OutCallers, nullptr, Editor::kName, Opens::kOnValue},
@@ -66,7 +67,7 @@ constexpr ScreenRow kScreenRows[] = {
 static_assert(scan::kPgDn == kQuit && scan::kF7 == 'A' && scan::kF10 == 'D');
 
 const ScreenRow* RowOfKey(char key) {
-  for (const ScreenRow& r : kScreenRows)
+  for (const ScreenRow& r : kScreenTable)
     if (r.key == key) return &r;
   return nullptr;
 }
@@ -108,7 +109,7 @@ void DrawScreen(const ConfigRec& c) {
   // Rows are counted, not read from the cursor: a bar character that is a
   // line feed moves the cursor and the rows after it alike.
   int row = 3;
-  for (const ScreenRow& r : kScreenRows) {
+  for (const ScreenRow& r : kScreenTable) {
     for (; row < r.row; ++row) WriteLine();
     Row(std::string(1, r.key) + ". " + std::string(r.label), ValueText(c, r));
     ++row;
@@ -126,8 +127,8 @@ void DrawScreen(const ConfigRec& c) {
   WriteText("Enter Command (Q/Quit): ");
 }
 
-// The screen's rows: the prompt is on row 22 and an answer's line ends
-// take the cursor to row 24; only a bar character that moves the cursor
+// The screen's rows: the prompt is on row 22 and the line ends after an
+// entry take the cursor to row 24; only a bar character that moves the cursor
 // (a line feed) reaches row 25.
 constexpr int kScreenRowsUsed = 24;
 constexpr int kNoticeRow = 2;

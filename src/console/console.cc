@@ -7,12 +7,13 @@
 #include "console/terminal_device.h"
 #include "process/ctrl_break.h"
 
+// The console's current attribute (see console.h); light grey on black.
 std::uint8_t ConsoleAttr = 7;
 
 namespace {
 
-ScreenModel screen;
-std::unique_ptr<ConsoleDevice> device;
+ScreenModel g_screen;
+std::unique_ptr<ConsoleDevice> g_device;
 bool g_keys_from_terminal = false;
 bool g_full_screen = false;
 
@@ -96,25 +97,25 @@ class RedirectedStreamsDevice : public ConsoleDevice {
 };
 
 ConsoleDevice& Device() {
-  if (!device) device = std::make_unique<NullDevice>();
-  return *device;
+  if (!g_device) g_device = std::make_unique<NullDevice>();
+  return *g_device;
 }
 
 void ScrollUp() {
   for (int r = 0; r + 1 < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
-      screen.cells[r][c] = screen.cells[r + 1][c];
+      g_screen.cells[r][c] = g_screen.cells[r + 1][c];
     }
   }
-  for (ScreenCell& cell : screen.cells[kScreenRows - 1]) {
+  for (ScreenCell& cell : g_screen.cells[kScreenRows - 1]) {
     cell = ScreenCell{' ', ConsoleAttr};
   }
 }
 
 // One row down from the cursor; true when the screen scrolled instead.
 bool RowDown() {
-  if (screen.row < kScreenRows) {
-    ++screen.row;
+  if (g_screen.row < kScreenRows) {
+    ++g_screen.row;
     return false;
   }
   ScrollUp();
@@ -128,32 +129,32 @@ void WriteByte(std::uint8_t byte) {
       dev.Bell();
       return;
     case 8:
-      if (screen.column > 1) {
-        --screen.column;
-        dev.Moved(screen, CursorMotion::kBackspace, false);
+      if (g_screen.column > 1) {
+        --g_screen.column;
+        dev.Moved(g_screen, CursorMotion::kBackspace, false);
       }
       return;
     case 10: {
       bool scrolled = RowDown();
-      dev.Moved(screen, CursorMotion::kLineFeed, scrolled);
+      dev.Moved(g_screen, CursorMotion::kLineFeed, scrolled);
       return;
     }
     case 13:
-      screen.column = 1;
-      dev.Moved(screen, CursorMotion::kCarriageReturn, false);
+      g_screen.column = 1;
+      dev.Moved(g_screen, CursorMotion::kCarriageReturn, false);
       return;
     default:
       break;
   }
-  screen.cells[screen.row - 1][screen.column - 1] = ScreenCell{byte, ConsoleAttr};
-  dev.Glyph(screen, screen.column, screen.row);
-  if (screen.column < kScreenColumns) {
-    ++screen.column;
+  g_screen.cells[g_screen.row - 1][g_screen.column - 1] = ScreenCell{byte, ConsoleAttr};
+  dev.Glyph(g_screen, g_screen.column, g_screen.row);
+  if (g_screen.column < kScreenColumns) {
+    ++g_screen.column;
     return;
   }
-  screen.column = 1;
+  g_screen.column = 1;
   bool scrolled = RowDown();
-  dev.Moved(screen, CursorMotion::kWrap, scrolled);
+  dev.Moved(g_screen, CursorMotion::kWrap, scrolled);
 }
 
 void WriteBytes(std::string_view text) {
@@ -180,14 +181,14 @@ void StartConsoleOn(std::unique_ptr<ConsoleDevice> new_device, int column,
                     int row) {
   if (column < 1 || column > kScreenColumns) column = 1;
   if (row < 1 || row > kScreenRows) row = kScreenRows;
-  screen = BlankModel(column, row);
+  g_screen = BlankModel(column, row);
   ConsoleAttr = 7;
   g_full_screen = false;
-  device.reset();  // the old device puts its terminal back first
-  device = std::move(new_device);
+  g_device.reset();  // the old device puts its terminal back first
+  g_device = std::move(new_device);
   int columns = 0;
   int rows = 0;
-  g_keys_from_terminal = device->TerminalSize(columns, rows);
+  g_keys_from_terminal = g_device->TerminalSize(columns, rows);
 }
 
 void StartConsole() {
@@ -214,7 +215,7 @@ void StartConsole() {
   if (keys_from_input) g_keys_from_terminal = false;
 }
 
-const ScreenModel& ConsoleScreen() { return screen; }
+const ScreenModel& ConsoleScreen() { return g_screen; }
 
 bool ConsoleIsTerminal() {
   int columns = 0;
@@ -247,12 +248,12 @@ void WriteLine() {
 }
 
 void ClearScreen() {
-  for (auto& row : screen.cells) {
+  for (auto& row : g_screen.cells) {
     for (ScreenCell& cell : row) cell = ScreenCell{' ', ConsoleAttr};
   }
-  screen.column = 1;
-  screen.row = 1;
-  Device().Cleared(screen);
+  g_screen.column = 1;
+  g_screen.row = 1;
+  Device().Cleared(g_screen);
   Device().Flush();
 }
 
@@ -260,9 +261,9 @@ void MoveCursor(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
     return;
   }
-  screen.column = column;
-  screen.row = row;
-  Device().Moved(screen, CursorMotion::kMoveCursor, false);
+  g_screen.column = column;
+  g_screen.row = row;
+  Device().Moved(g_screen, CursorMotion::kMoveCursor, false);
   Device().Flush();
 }
 
@@ -277,11 +278,11 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attr) {
                   : room;
   for (int i = 0; i < count; ++i) {
     int at = first + i;
-    screen.cells[at / kScreenColumns][at % kScreenColumns] =
+    g_screen.cells[at / kScreenColumns][at % kScreenColumns] =
         ScreenCell{static_cast<std::uint8_t>(text[i]), attr};
   }
   if (count == 0) return;
-  Device().CellsPut(screen, column, row, count);
+  Device().CellsPut(g_screen, column, row, count);
   Device().Flush();
 }
 
@@ -292,13 +293,13 @@ void (*g_key_wait_hook)() = nullptr;
 std::uint8_t ReadKeyCode() {
   for (;;) {
     CheckBreakNow();
-    int key = Device().ReadKey(screen);
+    int key = Device().ReadKey(g_screen);
     if (key >= 0) {
       CheckBreakNow();
       return static_cast<std::uint8_t>(key);
     }
     // Standard input or the terminal ended while a key was awaited: the
-    // operator can no longer answer, which counts as Ctrl-Break.
+    // operator can no longer type a key, which counts as Ctrl-Break.
     if (key == kInputEnded) TakeBreak();
     if (g_key_wait_hook != nullptr) g_key_wait_hook();
   }

@@ -12,8 +12,9 @@
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-// The attribute for WriteText, WriteLine and ClearScreen:
-// background * 16 + foreground, blink in the top bit.
+// The console's current attribute, set by callers before they write: one byte,
+// background * 16 + foreground, blink in the top bit.  WriteText, WriteLine
+// and ClearScreen draw in it; StartConsole sets it back to 7.
 extern std::uint8_t ConsoleAttr;
 
 // The cell model.  Positions are 1-based (column, row); cells[row-1][col-1].
@@ -34,7 +35,7 @@ const ScreenModel& ConsoleScreen();
 
 // True when the console is a terminal of fewer than 80 columns or
 // needed_rows rows; columns and rows then hold its size.  Full-screen code
-// says so before it draws; without a terminal the answer is false.
+// says so before it draws; without a terminal it returns false.
 bool ConsoleTooSmall(int& columns, int& rows, int needed_rows);
 
 // Called when a wait for a key was interrupted (the terminal resized or

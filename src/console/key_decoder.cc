@@ -134,7 +134,7 @@ DecodedKey Cut(KeyDecoder& decoder, std::string_view read, int stop) {
 // kNoByte is the wait running out; anything else below 0 stops the key.
 bool Stopped(int byte) { return byte < 0 && byte != kNoByte; }
 
-// After an ESC.  Answers the key, or empty codes for a dropped sequence.
+// After an ESC.  Returns the key, or empty codes for a dropped sequence.
 DecodedKey DecodeEscape(KeyDecoder& decoder, const NextByte& next) {
   std::string seq(1, static_cast<char>(chars::kEsc));
   int byte = Get(decoder, next, decoder.escape_wait_ms);

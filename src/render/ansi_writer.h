@@ -13,7 +13,7 @@
 // gives the same grid.
 std::string AnsiText(const ScreenGrid& grid);
 
-// The same, each row put in place by a cursor position and written whole,
+// The same, each row started by a cursor position and written whole,
 // so that a reader with another idea of line ends draws the same rows.
 std::string PositionedAnsiText(const ScreenGrid& grid);
 

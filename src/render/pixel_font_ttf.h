@@ -6,6 +6,6 @@
 #include <string>
 
 // The font file (about 25 KB): every code page 437 glyph under its Unicode
-// code point (the table of console/cp437.h), advance 8 px, ascent 12 px,
+// code point (the table of base/cp437.h), advance 8 px, ascent 12 px,
 // descent 4 px at font-size 16px.
 std::string PixelFontTtf();

@@ -136,7 +136,7 @@ struct Painter {
 };
 
 // The sequence that starts with ESC at bytes[i]: interpreted when it is
-// one of the listed controls, skipped otherwise.  Answers the index of the
+// one of the listed controls, skipped otherwise.  Returns the index of the
 // byte after it.  A sequence cut by a byte that cannot be part of it ends
 // before that byte, which is then read as usual.
 std::size_t Escape(std::string_view bytes, std::size_t i, Painter& painter) {

@@ -230,8 +230,8 @@ bool PublishSite(const std::string& target_path, std::span<const SiteFile> files
     RemoveTree(parent.fd, fresh);
     return false;
   }
-  // The new link is made aside and renamed over the old one: the one step
-  // at which the site changes.
+  // The new link is made under a temporary name and renamed over the old
+  // one: the one step at which the site changes.
   const std::string link = target.prefix + "link-" + RandomPart();
   if (::symlinkat(fresh.c_str(), parent.fd, link.c_str()) != 0) {
     error = Reason("cannot create the link " + target.folder + "/" + link, errno);

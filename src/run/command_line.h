@@ -16,7 +16,7 @@ std::string CommandTail(int argc, char** argv);
 // ordinary characters.
 std::vector<std::string> SplitParameters(std::string_view tail);
 
-// What the run does, each answered at its own point of the run: help and
+// What the run does, each carried out at its own point of the run: help and
 // version before ZARN_TOP.CFG is looked for, the rest once it was read.
 enum class RunAction {
   Help,          // the usage text, status 0

@@ -65,7 +65,7 @@ void WriteQuorvaReason(const FileFailure& failure) {
 }
 
 // First run: the command line is not looked at.  Without a keyboard to
-// answer (a scheduled run in the wrong folder) the log says where it was.
+// type on (a scheduled run in the wrong folder) the log says where it was.
 int CreateConfig(ConfigRec& config) {
   if (!ConsoleKeysFromTerminal()) {
     WriteText("No ZARN_TOP.CFG found in ");
@@ -129,7 +129,7 @@ int RunZarnTop(int argc, char** argv) {
   const RunRequest request =
       ParseCommandLine(SplitParameters(CommandTail(argc, argv)));
 
-  // Help and version are answered before ZARN_TOP.CFG is looked for, so
+  // Help and version are shown before ZARN_TOP.CFG is looked for, so
   // asking a first run for help creates nothing.
   if (request.action == RunAction::Help) {
     WriteUsage();

@@ -32,9 +32,9 @@ void WriteListData(std::span<const StatKind> lists, const ConfigRec& config,
   const std::string json = ListsJson(data, generated);
   const std::string csv = ListsCsv(data, generated);
 
-  // Both are complete before either is put in place, and a fatal failure
-  // before that removes both temporary files (the exit hooks): the old
-  // pair stays whole.
+  // Both are complete before either is renamed over its old file, and a
+  // fatal failure before that removes both temporary files (the exit
+  // hooks): the old pair stays whole.
   const std::string_view folder = FolderOf(OutputBase(StatKind::Callers, config));
   OutputFile json_out, csv_out;
   CreateData(folder, kListDataJson, json_out);

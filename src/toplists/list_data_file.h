@@ -11,7 +11,8 @@
 // Writes both files into the folder of the callers' bulletin name (a bare
 // name: the current directory), from the tables the run's scan filled:
 // each kind of lists once, in the order it was first built.  Both are
-// built aside and put in place only when both are written whole, as the
-// bulletins are; every failure is fatal and keeps the previous files.
+// written to temporary files and renamed over the old ones only when both
+// are written whole, as the bulletins are; every failure is fatal and
+// keeps the previous files.
 void WriteListData(std::span<const StatKind> lists, const ConfigRec& config,
                    const ListTables& tables, std::string_view generated);

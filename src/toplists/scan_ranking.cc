@@ -47,7 +47,7 @@ void RankUsers(std::span<const UserRec> batch, ExclusionList& exclusions, Rankin
   // only the few records it cannot settle are asked about one by one.
   bool sifted = false;
   auto sift = [&] {
-    sifted = !exclusions.texts.empty();
+    sifted = !exclusions.texts.IsEmpty();
     if (sifted) MarkExclusionCandidates(exclusions, batch, may_match);
   };
   if (exclusions.loaded) sift();

@@ -36,7 +36,7 @@ std::string UsersBytes(int n) {
 // A list already read: users U5, U6, ... U19 are excluded.
 void LoadSome(ExclusionList& list) {
   list.loaded = true;
-  for (int i = 5; i < 20; ++i) list.texts.insert("U" + std::to_string(i));
+  for (int i = 5; i < 20; ++i) list.texts.Insert("U" + std::to_string(i));
 }
 
 // The reference: every record in file order on one thread, in runs of 100.

@@ -12,7 +12,7 @@
 #include "toplists/top_table.h"
 
 // Reads the code behind a "|" (at most two characters, stopping before a
-// CR or the end-of-file mark and at the physical end) and answers the text
+// CR or the end-of-file mark and at the physical end) and returns the text
 // that replaces the "|" and the characters read.  A code cut short and a
 // character that is no code letter are written unchanged.
 std::string ExpandCode(TemplateSource& source, const TopTable& table,

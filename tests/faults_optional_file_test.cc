@@ -33,7 +33,7 @@ struct Case {
   const char* place;  // of the run-time error line
 };
 
-TEST(FaultsGuardedOpen, OnlyAMissingFileTakesTheAbsentPath) {
+TEST(FaultsOptionalFile, OnlyAMissingFileTakesTheAbsentPath) {
   const bool can_setpriv = RunningAsRoot() && Shell("command -v setpriv >/dev/null 2>&1") == 0;
   auto unreadable = [](const char* name) {
     return [name](ListsInstallation& i) { ASSERT_EQ(::chmod(i.dir.File(name).c_str(), 0), 0); };
@@ -97,7 +97,7 @@ TEST(FaultsGuardedOpen, OnlyAMissingFileTakesTheAbsentPath) {
   }
 }
 
-TEST(FaultsGuardedOpen, MissingFilesKeepTheirMeaning) {
+TEST(FaultsOptionalFile, MissingFilesKeepTheirMeaning) {
   // A missing header and footer are skipped, a missing middle removes its
   // bulletin, a missing EXCLUDE.DAT excludes nobody.
   ListsInstallation inst;
