@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_bulletin.h"
 #include "bbsdata/system_rec.h"
 #include "config/config_rec.h"
 #include "support/memory_console.h"
@@ -26,22 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TopTenBulletin() {
-  std::string b = "\x1b[0;1;34m\xc9" + std::string(77, '\xcd') + "\xbb\r\n";
-  b += "\xba\x1b[1;33m" + std::string(26, ' ') + "\xb0\xb1\xb2\xdb TOP 10 CALLERS \xdb\xb2\xb1\xb0" +
-       std::string(27, ' ') + "\x1b[1;34m\xba\r\n";
-  b += "\xc7" + std::string(77, '\xc4') + "\xb6\r\n";
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = std::to_string(place);
-    b += "\xba  |14" + std::string(place < 10 ? " " : "") + p + ".  |15Caller Number " + p +
-         std::string(19, ' ') + "|10" + std::to_string(9000 - place * 700) + "    |13 " +
-         std::to_string(20 - place) + "%  |09|17" + std::string(11 - place, '\xb2') + "|08|16" +
-         std::string(9 + place, '\xb0') + "    |09\xba\r\n";
-  }
-  for (int row = 0; row < 12; ++row) b += "\xba" + std::string(77, ' ') + "\xba\r\n";
-  b += "\xc8" + std::string(77, '\xcd') + "\xbc\r\n\x1b[0m";
-  return b;
-}
+std::string TopTenBulletin() { return BenchBulletin("TOP 10 CALLERS", 12); }
 
 void BM_InterpretBulletin(benchmark::State& state) {
   std::string bytes = TopTenBulletin();

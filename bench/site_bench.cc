@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_bulletin.h"
 #include "render/pixel_font_ttf.h"
 #include "render/screen_grid.h"
 #include "render/site_data.h"
@@ -18,22 +19,7 @@ namespace {
 
 // A list's bulletin the size of the sample's: a box of 21 rows with pipe
 // codes, ANSI colours and bar graphs.
-std::string ListBulletin(int kind) {
-  std::string b = "\x1b[0;1;34m\xc9" + std::string(77, '\xcd') + "\xbb\r\n";
-  b += "\xba\x1b[1;33m" + std::string(26, ' ') + "\xb0\xb1\xb2\xdb TOP 10 LIST " + std::to_string(kind) +
-       " \xdb\xb2\xb1\xb0" + std::string(28, ' ') + "\x1b[1;34m\xba\r\n";
-  b += "\xc7" + std::string(77, '\xc4') + "\xb6\r\n";
-  for (int place = 1; place <= 10; ++place) {
-    std::string p = std::to_string(place);
-    b += "\xba  |14" + std::string(place < 10 ? " " : "") + p + ".  |15Caller Number " + p +
-         std::string(19, ' ') + "|10" + std::to_string(9000 - place * 700) + "    |13 " +
-         std::to_string(20 - place) + "%  |09|17" + std::string(11 - place, '\xb2') + "|08|16" +
-         std::string(9 + place, '\xb0') + "    |09\xba\r\n";
-  }
-  for (int row = 0; row < 6; ++row) b += "\xba" + std::string(77, ' ') + "\xba\r\n";
-  b += "\xc8" + std::string(77, '\xcd') + "\xbc\r\n\x1b[0m";
-  return b;
-}
+std::string ListBulletin(int kind) { return BenchBulletin("TOP 10 LIST " + std::to_string(kind), 6); }
 
 struct Night {
   SiteData data;

@@ -6,15 +6,7 @@
 
 #include "files/dos_file.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h names DeleteFileA so; the DOS file services use the name.
-#undef DeleteFile
+#include "process/windows_api_win32.h"
 
 inline HANDLE HandleOf(HostHandle handle) { return reinterpret_cast<HANDLE>(handle.value); }
 
