@@ -58,7 +58,10 @@ node_modules() {
     return 0
   fi
   echo "setup-deps: npm ci in tests/web" >&2
-  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
+  # Without the registry (an offline machine) the browser test skips; the
+  # rest of the tests need nothing of it.
+  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2) ||
+    echo "setup-deps: npm ci failed; the browser test of the site will be skipped" >&2
 }
 
 missing=""
