@@ -38,6 +38,44 @@ for doc in WINDOWS.TXT NIGHTLY.BAT ZARN_TOP.TXT LICENCE.TXT GPL-2.TXT; do
   [ -s "$f" ] || { echo "no $doc in the ZIP"; exit 1; }
   if grep -qv $'\r$' "$f"; then echo "$doc: a line that does not end in CR LF"; exit 1; fi
 done
+# The 32-bit programs must load on Windows XP: a call that XP's system
+# lacks, imported by the program or pulled in by the toolchain's
+# libraries, would stop them before they start.  These are the calls of
+# Windows Vista and later that a mingw-w64 program may come to import,
+# and the system libraries XP has.
+if [ "$arch" = x86 ]; then
+  vista_calls="GetTickCount64 GetFinalPathNameByHandleA GetFinalPathNameByHandleW
+    SetFileInformationByHandle GetFileInformationByHandleEx CreateSymbolicLinkA
+    CreateSymbolicLinkW InitializeSRWLock AcquireSRWLockExclusive AcquireSRWLockShared
+    ReleaseSRWLockExclusive ReleaseSRWLockShared TryAcquireSRWLockExclusive
+    InitializeConditionVariable SleepConditionVariableCS SleepConditionVariableSRW
+    WakeConditionVariable WakeAllConditionVariable InitOnceExecuteOnce
+    InitOnceBeginInitialize InitOnceComplete FlsAlloc FlsFree FlsGetValue FlsSetValue
+    CancelIoEx CreateEventExA CreateEventExW CreateMutexExW CreateSemaphoreExW
+    GetLocaleInfoEx LCMapStringEx CompareStringEx GetUserDefaultLocaleName
+    GetSystemTimePreciseAsFileTime GetCurrentProcessorNumber GetErrorMode
+    SetThreadErrorMode QueryFullProcessImageNameA QueryFullProcessImageNameW
+    GetConsoleScreenBufferInfoEx SetConsoleScreenBufferInfoEx GetCurrentConsoleFontEx
+    ReOpenFile OpenFileById GetVolumeInformationByHandleW NormalizeString
+    IsNormalizedString GetDynamicTimeZoneInformation CopyFile2 CreateFile2"
+  xp_dlls="KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll"
+  for program in "$exe" "$preview"; do
+    imports=$(i686-w64-mingw32-objdump -p "$program" | awk '
+      /DLL Name:/ { dll = $3; print "dll " dll; next }
+      dll != "" && /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ { print "call " $3 }')
+    [ -n "$imports" ] || { echo "$(basename "$program"): no imports read"; exit 1; }
+    while read -r what name; do
+      if [ "$what" = dll ] && ! [[ " $xp_dlls " == *" $name "* ]]; then
+        echo "$(basename "$program") imports $name, which Windows XP lacks"; exit 1
+      fi
+      if [ "$what" = call ] && [[ " $(echo $vista_calls) " == *" $name "* ]]; then
+        echo "$(basename "$program") imports $name, which Windows XP lacks"; exit 1
+      fi
+    done <<<"$imports"
+  done
+  echo "imports: no call or library that Windows XP lacks"
+fi
+
 cmake -S . -B build-windows-ref -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-windows-ref -j"$jobs" --target zarn_top zarn_preview make_bench_bbs >/dev/null
 

@@ -37,6 +37,25 @@ bool LockLiveMark(HANDLE h) {
   return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
+// Marks the file of h to be removed when its last handle closes.  The
+// kernel's own call, which DeleteFile makes too: SetFileInformationByHandle,
+// its documented wrapper, is missing on Windows XP, where the 32-bit build
+// must still load.
+void MarkForDeletion(HANDLE h) {
+  struct IoStatus {
+    void* status;
+    ULONG_PTR information;
+  };
+  using SetInformationCall = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kFileDispositionInformation = 13;
+  static const auto set_information = reinterpret_cast<SetInformationCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+  if (set_information == nullptr) return;
+  IoStatus io{};
+  BOOLEAN remove = TRUE;
+  set_information(h, &io, &remove, sizeof remove, kFileDispositionInformation);
+}
+
 // A stale temporary file: one that opens for deletion (a live run's file
 // does not while it is written) and whose live mark is free (a live run
 // holds it until its file is in place).  It is marked for deletion through
@@ -46,11 +65,7 @@ void RemoveIfStale(const std::string& path) {
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
-  if (GetFileType(h) == FILE_TYPE_DISK && LockLiveMark(h)) {
-    // Its one member is named as the DeleteFile macro is.
-    FILE_DISPOSITION_INFO dispose{TRUE};
-    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-  }
+  if (GetFileType(h) == FILE_TYPE_DISK && LockLiveMark(h)) MarkForDeletion(h);
   CloseHandle(h);
 }
 
