@@ -10,13 +10,12 @@
 // the site's own names are fixed and never come from the inputs.
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/escaped_text.h"
 #include "base/text.h"
 #include "config/config_rec.h"
 #include "files/dos_file.h"
@@ -28,6 +27,8 @@
 #include "render/site_folder.h"
 #include "render/site_pages.h"
 #include "render/site_picture.h"
+#include "toplists/list_data.h"
+#include "toplists/list_kinds.h"
 
 namespace {
 
@@ -64,33 +65,8 @@ struct Options {
   std::string url;
 };
 
-// Bytes 0-31, 127 and the C1 controls (as UTF-8 or alone) escaped, so a
-// file name from ZARN_TOP.CFG cannot write to the terminal.
-std::string Shown(std::string_view text) {
-  std::string out;
-  auto hex = [&out](unsigned char c) {
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c == 127 || (c >= 0x80 && c < 0xa0)) {
-      hex(c);
-    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) < 0xa0) {
-      hex(c);
-      hex(static_cast<unsigned char>(text[++i]));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 void Say(const std::string& line) {
-  std::string text = "zarn_site: " + Shown(line) + "\n";
+  std::string text = "zarn_site: " + EscapedText(line) + "\n";
   WriteStandardError(text.data(), text.size());
 }
 
@@ -121,22 +97,20 @@ bool ValidUtf8(std::string_view text) {
 std::string ParseArgs(int argc, char** argv, Options& options, bool& help) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      return ++i < argc ? argv[i] : (static_cast<void>(what), nullptr);
-    };
+    auto value = [&]() -> const char* { return ++i < argc ? argv[i] : nullptr; };
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "-o" || arg == "--output") {
-      const char* v = value("-o");
+      const char* v = value();
       if (!v) return "-o needs the site's folder name";
       options.out = v;
     } else if (arg == "--title") {
-      const char* v = value("--title");
+      const char* v = value();
       if (!v) return "--title needs a text";
       options.title = v;
       if (!ValidUtf8(options.title)) return "--title takes UTF-8 text";
     } else if (arg == "--url") {
-      const char* v = value("--url");
+      const char* v = value();
       if (!v) return "--url needs an address";
       options.url = v;
       if (!PlainUrl(options.url)) return "--url takes an http:// or https:// address without blanks or quotes";
@@ -231,21 +205,9 @@ bool ReadConfig(ConfigRec& config, std::string& error) {
   return true;
 }
 
-// The folder part of a DOS name, its separator kept: "C:\QUORVA\TEXT\" of
-// "C:\QUORVA\TEXT\TOPCALL", "" of "TOPCALL".
-std::string_view FolderPart(std::string_view name) {
-  std::size_t end = name.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-}
-
-std::string_view BaseName(std::string_view name) { return name.substr(FolderPart(name).size()); }
-
-bool SameName(std::string_view a, std::string_view b) { return UpStr(a) == UpStr(b); }
-
-const ShortStr<50>& OutputName(const ConfigRec& config, int kind) {
-  const ShortStr<50>* names[kSiteKinds] = {&config.OutCallers, &config.OutPosters,
-                                           &config.OutUploaders, &config.OutDownloaders};
-  return *names[kind];
+// The bulletin's base name, as configured, of a list of the site.
+std::string_view OutputName(const ConfigRec& config, int kind) {
+  return OutputBase(static_cast<StatKind>(kind + 1), config);
 }
 
 struct Night {
@@ -265,8 +227,8 @@ void DecideLists(const ConfigRec& config, Night& night) {
   for (int kind = 0; kind < kSiteKinds; ++kind) {
     SiteListView& view = night.views[kind];
     view.kind = kind;
-    const std::string dos_name = ComposeName(OutputName(config, kind).View(), ".ANS");
-    const std::string shown = std::string(BaseName(dos_name));
+    const std::string dos_name = ComposeName(OutputName(config, kind), ".ANS");
+    const std::string shown = std::string(BaseNameOf(dos_name));
     const SiteList* list = night.have_data ? FindSiteList(night.data, kind) : nullptr;
     const Input& bulletin = night.bulletins[kind];
     if (bulletin.missing) {
@@ -275,9 +237,9 @@ void DecideLists(const ConfigRec& config, Night& night) {
       view.missing = "TOP10.JSON is missing";
     } else if (!list) {
       view.missing = "TOP10.JSON holds no data for it (the last run did not build it)";
-    } else if (!SameName(list->bulletin, BaseName(OutputName(config, kind).View()))) {
-      view.missing = "TOP10.JSON names the bulletin " + list->bulletin + ", not " +
-                     std::string(BaseName(OutputName(config, kind).View()));
+    } else if (const std::string configured = Cp437Text(BaseNameOf(OutputName(config, kind)));
+               !SameIgnoringCase(list->bulletin, configured)) {
+      view.missing = "TOP10.JSON names the bulletin " + list->bulletin + ", not " + configured;
     } else if (bulletin.mtime + kSameRunSlack < night.data.generated_time) {
       view.missing = "its bulletin " + shown + " is older than the data of TOP10.JSON";
     } else if (bulletin.mtime > night.json.mtime + kSameRunSlack) {
@@ -317,7 +279,7 @@ int Run(const Options& options) {
   }
   Night night;
   // The data files sit in the folder of the Top Callers bulletin.
-  const std::string folder(FolderPart(config.OutCallers.View()));
+  const std::string folder(FolderOf(OutputBase(StatKind::Callers, config)));
   const std::string json_name = ComposeName(folder, kSiteJson);
   if (!ReadInput(json_name, night.json, error) || !ReadInput(ComposeName(folder, kSiteCsv), night.csv, error)) {
     Say(error);
@@ -331,7 +293,7 @@ int Run(const Options& options) {
     night.have_data = true;
   }
   for (int kind = 0; kind < kSiteKinds; ++kind)
-    if (!ReadInput(ComposeName(OutputName(config, kind).View(), ".ANS"), night.bulletins[kind], error)) {
+    if (!ReadInput(ComposeName(OutputName(config, kind), ".ANS"), night.bulletins[kind], error)) {
       Say(error);
       return kStatusFailed;
     }
@@ -355,6 +317,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  NameRunningProgram("zarn_site");
   Options options;
   bool help = false;
   if (std::string why = ParseArgs(argc, argv, options, help); !why.empty()) return Usage(why);
