@@ -6,7 +6,6 @@
 
 #include "base/cp437.h"
 #include "base/dos_text.h"
-#include "base/escaped_text.h"
 #include "base/text.h"
 #include "files/dos_error.h"
 #include "files/dos_file.h"
@@ -395,18 +394,17 @@ void NoteUnmatchedExclusions(const ExclusionList& list) {
     // away on the line's bytes, before any text is made.
     const std::string_view head = TrimmedHead(line);
     if (head.empty() || !ExclusionTableMayHoldText(unmatched, head)) return;
-    bool named = false, unmatched_only = true;
-    // The CP437 form is made only for a line whose own text matched nobody.
+    // A line of text here gives texts that are never empty.  The CP437
+    // form is made only for a line whose own text matched nobody.
+    bool unmatched_only = true;
     EachExclusionText(line, [&](std::string_view text) {
-      if (text.empty()) return true;
-      named = true;
       bool ignored = false;
       unmatched_only &= ExclusionTableFindText(unmatched, text, ignored);
       return unmatched_only;
     });
-    if (!named || !unmatched_only) return;
+    if (!unmatched_only) return;
     AddRunNote(std::string(kExcludeFileName) + " line " + std::to_string(number) + " \"" +
-               EscapedText(line) + "\" matches no user");
+               std::string(line) + "\" matches no user");
   };
   ReadLines(file, on_line);
   CloseFile(file);

@@ -24,6 +24,19 @@ constexpr std::size_t kTextMax = kUserNameMax;
 constexpr std::size_t kKeyBytes = sizeof(ExclusionKey);
 static_assert(kKeyBytes == 32 && 1 + kTextMax <= kKeyBytes);
 
+// The key of a text of at most kTextMax bytes, as it is stored: its
+// length, its bytes, zeros after them.
+ExclusionKey TextKey(std::string_view text) {
+  unsigned char bytes[kKeyBytes] = {};
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes + 1, text.data(), text.size());
+  return std::bit_cast<ExclusionKey>(bytes);
+}
+
+const std::uint8_t* KeyBytes(const ExclusionKey& key) {
+  return reinterpret_cast<const std::uint8_t*>(key.words);
+}
+
 // A free slot; the store ends below it.
 constexpr std::uint32_t kFreeSlot = ~std::uint32_t{0};
 constexpr std::size_t kStoreLimit = kFreeSlot;
@@ -134,7 +147,7 @@ bool SlotsHold(const ExclusionTable& t, const ExclusionKey& key, std::uint64_t h
 }
 
 void MarkInFilter(ExclusionTable& t, const ExclusionKey& key) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(key.words);
+  const std::uint8_t* bytes = KeyBytes(key);
   const FilterPlace p = PlaceInFilter(t, FilterHash(bytes, bytes[0]));
   t.filter[p.word] |= p.bits;
 }
@@ -174,15 +187,12 @@ void ExclusionTable::Reserve(std::size_t bytes) {
 
 bool ExclusionTable::Insert(std::string_view text) {
   if (text.size() > kTextMax) return true;
-  unsigned char bytes[kKeyBytes] = {};
-  bytes[0] = static_cast<unsigned char>(text.size());
-  std::memcpy(bytes + 1, text.data(), text.size());
-  const ExclusionKey key = std::bit_cast<ExclusionKey>(bytes);
+  const ExclusionKey key = TextKey(text);
   if (!slots.empty() && SlotsHold(*this, key, KeyHash(key))) return true;
   if (texts.size() + 1 + text.size() > kStoreLimit) return false;
   if (4 * (count + 1) > 3 * slots.size()) Grow(*this);
   const auto at = static_cast<std::uint32_t>(texts.size());
-  texts.insert(texts.end(), bytes, bytes + 1 + text.size());
+  texts.insert(texts.end(), KeyBytes(key), KeyBytes(key) + 1 + text.size());
   PlaceStored(*this, at);
   ++count;
   return true;
@@ -234,21 +244,15 @@ void ExclusionTableUnmatched(const ExclusionTable& table, ExclusionTable& unmatc
 // One filter look-up, no upper-casing: the filter's hash folds the cases.
 bool ExclusionTableMayHoldText(const ExclusionTable& table, std::string_view text) {
   if (text.size() > kTextMax || table.count == 0) return false;
-  unsigned char bytes[kKeyBytes] = {};
-  bytes[0] = static_cast<unsigned char>(text.size());
-  std::memcpy(bytes + 1, text.data(), text.size());
-  return FilterHas(table, FilterHash(bytes, text.size()));
+  return FilterHas(table, FilterHash(KeyBytes(TextKey(text)), text.size()));
 }
 
 bool ExclusionTableFindText(const ExclusionTable& table, std::string_view text, bool& matched) {
   matched = false;
   if (text.size() > kTextMax || table.count == 0) return false;
-  unsigned char bytes[kKeyBytes] = {};
-  bytes[0] = static_cast<unsigned char>(text.size());
-  std::memcpy(bytes + 1, text.data(), text.size());
+  const ExclusionKey key = TextKey(text);
   // Most texts asked about are not held: the filter turns them away.
-  if (!FilterHas(table, FilterHash(bytes, text.size()))) return false;
-  const ExclusionKey key = std::bit_cast<ExclusionKey>(bytes);
+  if (!FilterHas(table, FilterHash(KeyBytes(key), text.size()))) return false;
   const std::size_t slot = SlotOf(table, key, KeyHash(key));
   if (slot == kNoSlot) return false;
   matched = table.matched[slot] != 0;

@@ -217,12 +217,6 @@ void StartConsole() {
 
 const ScreenModel& ConsoleScreen() { return g_screen; }
 
-bool ConsoleIsTerminal() {
-  int columns = 0;
-  int rows = 0;
-  return Device().TerminalSize(columns, rows);
-}
-
 bool ConsoleKeysFromTerminal() { return g_keys_from_terminal; }
 
 void SetFullScreen(bool on) { g_full_screen = on; }

@@ -44,10 +44,6 @@ bool ConsoleTooSmall(int& columns, int& rows, int needed_rows);
 // code uses it to bring what it shows about the terminal up to date.
 void SetKeyWaitHook(void (*hook)());
 
-// True when the console is a terminal (false for standard error and
-// standard input when there is none).
-bool ConsoleIsTerminal();
-
 // True when keys come from the terminal's keyboard: false without a
 // terminal and when standard input is not the terminal (keys then come
 // from standard input, as without one).

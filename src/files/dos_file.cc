@@ -21,16 +21,7 @@ std::string ComposeName(std::string_view dir, std::string_view name) {
 
 namespace {
 
-// A failed call on a file that is open: its name is of the form it was
-// opened by.
-DosError Noted(FileFailure& failure, const char* verb, const char* name, bool host_name,
-               DosError code) {
-  return host_name ? NoteHostFileFailure(failure, verb, name, code)
-                   : NoteFileFailure(failure, verb, name, code);
-}
-
 DosError Opened(std::string_view dos_name, DosFile& file, DosError code) {
-  file.host_name = false;
   if (code != kDosOk) return NoteFileFailure(file.failure, "open", dos_name, code);
   KeepText(dos_name, file.dos_name);
   file.position = 0;
@@ -53,7 +44,7 @@ DosError OpenTextFile(std::string_view dos_name, DosFile& file) {
 DosError ReadFile(DosFile& file, void* buffer, std::size_t count, std::size_t& got) {
   const DosError code = HostReadFile(file, buffer, count, got);
   file.position += got;
-  return Noted(file.failure, "read", file.dos_name, file.host_name, code);
+  return NoteFileFailure(file.failure, "read", file.dos_name, code);
 }
 
 DosError ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size_t count,
@@ -65,7 +56,7 @@ DosError ReadFileAt(DosFile& file, std::uint64_t offset, void* buffer, std::size
 }
 
 DosError CloseFile(DosFile& file) {
-  return Noted(file.failure, "close", file.dos_name, file.host_name, HostCloseFile(file));
+  return NoteFileFailure(file.failure, "close", file.dos_name, HostCloseFile(file));
 }
 
 DosError DeleteFile(std::string_view dos_name, FileFailure& failure) {

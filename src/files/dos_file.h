@@ -49,7 +49,6 @@ struct DosFile {
   HostHandle handle;
   char dos_name[kDosNameRoom] = {};  // as it was opened, for messages
   std::uint64_t position = 0;        // bytes read so far
-  bool host_name = false;            // named by a host path as given (tool_files.h)
   FileFailure failure;               // the last call on it that failed
 };
 

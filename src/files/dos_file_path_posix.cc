@@ -8,11 +8,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "base/text.h"
 #include "files/dos_file.h"
 #include "files/dos_file_walk_posix.h"
@@ -131,7 +131,7 @@ struct OwnerName {
     passwd* found = nullptr;
     char buf[2048];
     if (::getpwuid_r(uid, &entry, buf, sizeof buf, &found) == 0 && found != nullptr) {
-      std::strncpy(text, found->pw_name, sizeof text - 1);
+      KeepText(found->pw_name, text);
     }
   }
 };

@@ -16,8 +16,6 @@ DosError ReadHostInput(std::string_view host_path, std::size_t limit, HostInput&
   DosFile file;
   DosError code = HostOpenExisting(host_path, NameForm::kHost, file);
   if (code != kDosOk) return NoteHostFileFailure(input.failure, "open", host_path, code);
-  KeepText(host_path, file.dos_name);
-  file.host_name = true;
   input.identity = HostFileIdentity(file.handle);
   // One byte past the limit tells a file that is longer from one that ends there.
   while (code == kDosOk && input.bytes.size() <= limit) {

@@ -1,7 +1,10 @@
 #include "process/run_notes.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "base/escaped_text.h"
 #include "process/standard_streams.h"
 
 namespace {
@@ -10,14 +13,13 @@ std::vector<std::string> g_notes;
 
 }  // namespace
 
-void AddRunNote(std::string text) { g_notes.push_back(std::move(text)); }
+void AddRunNote(std::string_view text) { g_notes.push_back(EscapedText(text)); }
 
-void AddRunNoteOnce(std::string text) {
-  if (std::find(g_notes.begin(), g_notes.end(), text) == g_notes.end())
-    g_notes.push_back(std::move(text));
+void AddRunNoteOnce(std::string_view text) {
+  std::string note = EscapedText(text);
+  if (std::find(g_notes.begin(), g_notes.end(), note) == g_notes.end())
+    g_notes.push_back(std::move(note));
 }
-
-const std::vector<std::string>& RunNotes() { return g_notes; }
 
 void WriteRunNotes() {
   // Written in large pieces: an EXCLUDE.DAT of many stale names gives many

@@ -6,19 +6,15 @@
 // them.  A run that stops early (a fatal error, a break) writes none.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <string_view>
 
-// Keeps a note; text that comes from outside (a file name, an EXCLUDE.DAT
-// line) must already be escaped (base/escaped_text.h).
-void AddRunNote(std::string text);
+// Keeps a note, its control bytes shown escaped (base/escaped_text.h), so
+// a file name or an EXCLUDE.DAT line in it cannot write to a terminal.
+void AddRunNote(std::string_view text);
 
 // The same, unless that note is kept already (a list built twice on one
 // command line says it once).
-void AddRunNoteOnce(std::string text);
-
-// The notes kept so far, in the order they came.
-const std::vector<std::string>& RunNotes();
+void AddRunNoteOnce(std::string_view text);
 
 // Writes every note kept to standard error and forgets them.
 void WriteRunNotes();

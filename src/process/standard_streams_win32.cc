@@ -5,7 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "process/exit_hooks.h"
 
 const char kStandardErrorLineEnd[] = "\r\n";
 
@@ -78,5 +79,5 @@ void PrepareStandardOutputForAnsi() {
   g_saved_output_cp = GetConsoleOutputCP();
   SetConsoleMode(out, mode | kVirtualTerminal);
   SetConsoleOutputCP(CP_UTF8);
-  std::atexit(RestoreAnsiConsole);
+  AddExitHook(RestoreAnsiConsole);
 }

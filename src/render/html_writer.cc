@@ -90,22 +90,28 @@ std::string Pre(const ScreenGrid& grid, BlinkMode blink) {
   return out;
 }
 
-std::string EscapedText(std::string_view text) {
+}  // namespace
+
+std::string HtmlText(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+    }
   }
   return out;
 }
 
-}  // namespace
-
 std::string HtmlPage(const ScreenGrid& grid, std::string_view title, BlinkMode blink) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         EscapedText(title) + "</title>\n" + Style() +
+         HtmlText(title) + "</title>\n" + Style() +
          "<style>body{margin:0;padding:0;background:#000}</style>\n</head>\n<body>\n" +
          Pre(grid, blink) + "</body>\n</html>\n";
 }

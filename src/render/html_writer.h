@@ -8,6 +8,10 @@
 #include "base/pc_colours.h"
 #include "render/screen_grid.h"
 
+// Text for HTML content and attribute values alike; control bytes (none
+// belong in a title or a name) are left out.
+std::string HtmlText(std::string_view text);
+
 // A whole page, UTF-8, with the title given (the bulletin's file name).
 std::string HtmlPage(const ScreenGrid& grid, std::string_view title, BlinkMode blink);
 

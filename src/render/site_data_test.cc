@@ -82,7 +82,9 @@ TEST(SiteData, TimesWithTheirOffset) {
   for (const auto& c : cases) {
     std::time_t when = 0;
     EXPECT_EQ(ParseIsoTime(c.text, when), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(when, c.when) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(when, c.when) << c.text;
+    }
     EXPECT_EQ(ReadableTime(c.text), c.readable);
   }
 }

@@ -21,7 +21,3 @@ struct SiteFile {
 // Leftovers of runs that were killed are removed.  False with the reason,
 // which names the file or folder, when nothing changed.
 bool PublishSite(const std::string& target, std::span<const SiteFile> files, std::string& error);
-
-// The folder name the target's link points to now, "" when there is none
-// made by PublishSite (tests, messages).
-std::string PublishedFolder(const std::string& target);

@@ -248,12 +248,3 @@ bool PublishSite(const std::string& target_path, std::span<const SiteFile> files
   if (!current.empty()) RemoveTree(parent.fd, current);
   return true;
 }
-
-std::string PublishedFolder(const std::string& target_path) {
-  Target target;
-  std::string error, current;
-  if (!SplitTarget(target_path, target, error)) return "";
-  Fd parent(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.fd < 0 || !CurrentFolder(parent.fd, target, current, error)) return "";
-  return current;
-}

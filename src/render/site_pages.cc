@@ -4,25 +4,6 @@
 
 namespace {
 
-// Text for HTML content and attribute values alike; control bytes (none
-// belong in a title or a name) are left out.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
-    }
-  }
-  return out;
-}
-
 const char* CountHeading(int kind) {
   static const char* const kHeadings[kSiteKinds] = {"Calls", "Messages", "Uploads", "Downloads"};
   return kHeadings[kind];
@@ -60,21 +41,21 @@ std::string Head(const SiteInfo& site, const std::string& page_title, const std:
                  const SiteListView* picture) {
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                    "<title>" + Escaped(page_title) + "</title>\n"
-                    "<meta name=\"description\" content=\"" + Escaped(description) + "\">\n"
+                    "<title>" + HtmlText(page_title) + "</title>\n"
+                    "<meta name=\"description\" content=\"" + HtmlText(description) + "\">\n"
                     "<link rel=\"stylesheet\" href=\"" + kSiteStyle + "\">\n";
   out += "<meta property=\"og:type\" content=\"website\">\n"
-         "<meta property=\"og:title\" content=\"" + Escaped(page_title) + "\">\n"
-         "<meta property=\"og:description\" content=\"" + Escaped(description) + "\">\n"
-         "<meta name=\"twitter:title\" content=\"" + Escaped(page_title) + "\">\n"
-         "<meta name=\"twitter:description\" content=\"" + Escaped(description) + "\">\n";
+         "<meta property=\"og:title\" content=\"" + HtmlText(page_title) + "\">\n"
+         "<meta property=\"og:description\" content=\"" + HtmlText(description) + "\">\n"
+         "<meta name=\"twitter:title\" content=\"" + HtmlText(page_title) + "\">\n"
+         "<meta name=\"twitter:description\" content=\"" + HtmlText(description) + "\">\n";
   if (picture) {
-    const std::string image = Escaped(ImageAddress(site, SiteListFile(picture->kind, ".png")));
+    const std::string image = HtmlText(ImageAddress(site, SiteListFile(picture->kind, ".png")));
     out += "<meta property=\"og:image\" content=\"" + image + "\">\n"
            "<meta property=\"og:image:type\" content=\"image/png\">\n"
            "<meta property=\"og:image:width\" content=\"" + std::to_string(kGridColumns * kHtmlCellWidth) + "\">\n"
            "<meta property=\"og:image:height\" content=\"" + std::to_string(PictureHeight(*picture->grid)) + "\">\n"
-           "<meta property=\"og:image:alt\" content=\"" + Escaped(Title(*picture)) + " as a bulletin\">\n"
+           "<meta property=\"og:image:alt\" content=\"" + HtmlText(Title(*picture)) + " as a bulletin\">\n"
            "<meta name=\"twitter:card\" content=\"summary_large_image\">\n"
            "<meta name=\"twitter:image\" content=\"" + image + "\">\n";
   } else {
@@ -85,8 +66,8 @@ std::string Head(const SiteInfo& site, const std::string& page_title, const std:
 
 std::string Updated(const SiteInfo& site) {
   if (!site.data) return "<p class=\"updated\">No data: TOP10.JSON is missing.</p>\n";
-  return "<p class=\"updated\">Updated <time datetime=\"" + Escaped(site.data->generated) + "\">" +
-         Escaped(ReadableTime(site.data->generated)) + "</time></p>\n";
+  return "<p class=\"updated\">Updated <time datetime=\"" + HtmlText(site.data->generated) + "\">" +
+         HtmlText(ReadableTime(site.data->generated)) + "</time></p>\n";
 }
 
 std::string DataLinks(const SiteInfo& site) {
@@ -99,7 +80,7 @@ std::string DataLinks(const SiteInfo& site) {
 std::string Footer(const SiteInfo& site) {
   std::string out = "<footer>\n" + DataLinks(site);
   if (site.data && !site.data->generator.empty())
-    out += "<p>Made by " + Escaped(site.data->generator) + ".</p>\n";
+    out += "<p>Made by " + HtmlText(site.data->generator) + ".</p>\n";
   return out + "</footer>\n";
 }
 
@@ -110,7 +91,7 @@ std::string Table(const SiteListView& list, const std::string& id) {
                     "</th><th scope=\"col\">Share</th></tr></thead>\n<tbody>\n";
   for (const SitePlace& place : data.places) {
     out += "<tr" + std::string(place.placeholder ? " class=\"open\"" : "") + "><td>" +
-           std::to_string(place.place) + "</td><td>" + Escaped(place.name) + "</td><td>" +
+           std::to_string(place.place) + "</td><td>" + HtmlText(place.name) + "</td><td>" +
            std::to_string(place.count) + "</td><td>" + std::to_string(place.percent) + "%</td></tr>\n";
   }
   return out + "</tbody>\n</table>\n<p class=\"total\">" + CountHeading(list.kind) + " in all: " +
@@ -121,14 +102,14 @@ std::string Table(const SiteListView& list, const std::string& id) {
 // heading_link: the index links each heading to the list's own page.
 std::string Section(const SiteListView& list, bool heading_link, const char* level) {
   const std::string id = std::string(SiteKindName(list.kind)) + "-title";
-  const std::string title = Escaped(Title(list));
+  const std::string title = HtmlText(Title(list));
   std::string out = "<section aria-labelledby=\"" + id + "\">\n<" + level + " id=\"" + id + "\">";
   if (heading_link && list.data)
     out += "<a href=\"" + SiteListFile(list.kind, ".html") + "\">" + title + "</a>";
   else
     out += title;
   out += std::string("</") + level + ">\n";
-  if (!list.data) return out + "<p class=\"missing\">Not built tonight: " + Escaped(list.missing) + ".</p>\n</section>\n";
+  if (!list.data) return out + "<p class=\"missing\">Not built tonight: " + HtmlText(list.missing) + ".</p>\n</section>\n";
   // The art is a picture made of text: hidden from screen readers and
   // inert (not focusable or selectable) as a picture is; the table below
   // carries the same places.
@@ -152,13 +133,13 @@ std::string SiteIndexPage(const SiteInfo& site, std::span<const SiteListView> li
   }
   if (description.empty()) description = "The Top 10 lists of the BBS.";
   std::string out = Head(site, site.title, description, picture);
-  out += "<body>\n<header>\n<h1>" + Escaped(site.title) + "</h1>\n" + Updated(site) +
+  out += "<body>\n<header>\n<h1>" + HtmlText(site.title) + "</h1>\n" + Updated(site) +
          "<nav aria-label=\"Lists\"><ul>\n";
   for (const SiteListView& list : lists) {
     if (list.data)
-      out += "<li><a href=\"" + SiteListFile(list.kind, ".html") + "\">" + Escaped(Title(list)) + "</a></li>\n";
+      out += "<li><a href=\"" + SiteListFile(list.kind, ".html") + "\">" + HtmlText(Title(list)) + "</a></li>\n";
     else
-      out += "<li>" + Escaped(Title(list)) + " (not built)</li>\n";
+      out += "<li>" + HtmlText(Title(list)) + " (not built)</li>\n";
   }
   out += "</ul></nav>\n</header>\n<main>\n";
   for (const SiteListView& list : lists) out += Section(list, true, "h2");
@@ -171,11 +152,11 @@ std::string SiteListPage(const SiteInfo& site, const SiteListView& list) {
   const std::string png2 = SiteListFile(list.kind, "-2x.png");
   std::string out = Head(site, title + " \xE2\x80\x93 " + site.title, title + ": " + TopThree(*list.data), &list);
   out += "<body>\n<header>\n<p class=\"site\"><a href=\"" + std::string(kSiteIndex) + "\">" +
-         Escaped(site.title) + "</a></p>\n" + Updated(site) + "</header>\n<main>\n";
+         HtmlText(site.title) + "</a></p>\n" + Updated(site) + "</header>\n<main>\n";
   out += Section(list, false, "h1");
   out += "<figure>\n<img src=\"" + png + "\" srcset=\"" + png + " 1x, " + png2 + " 2x\" width=\"" +
          std::to_string(kGridColumns * kHtmlCellWidth) + "\" height=\"" +
-         std::to_string(PictureHeight(*list.grid)) + "\" alt=\"" + Escaped(title) +
+         std::to_string(PictureHeight(*list.grid)) + "\" alt=\"" + HtmlText(title) +
          " as the bulletin shows it, the same places as the table\">\n"
          "<figcaption>The picture to share: <a href=\"" + png + "\">" + png + "</a> (high density: <a href=\"" +
          png2 + "\">" + png2 + "</a>)</figcaption>\n</figure>\n";

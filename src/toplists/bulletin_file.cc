@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "base/escaped_text.h"
 #include "files/dos_error.h"
 #include "files/dos_file.h"
 #include "files/run_error.h"
@@ -87,10 +86,10 @@ void BuildFile(std::string_view out_base, std::string_view key,
     Flush(writer);
     if (CommitOutput(writer.out)) RunError(writer.out.failure, FileStep::kBulletinCommit);
     // Orderly, but a sysop who moved a template would not know.
-    if (!header_present) AddRunNoteOnce(EscapedText(output_name) + " built without its header: " +
-                                    EscapedText(header) + " is missing");
-    if (!footer_present) AddRunNoteOnce(EscapedText(output_name) + " built without its footer: " +
-                                    EscapedText(footer) + " is missing");
+    if (!header_present)
+      AddRunNoteOnce(output_name + " built without its header: " + header + " is missing");
+    if (!footer_present)
+      AddRunNoteOnce(output_name + " built without its footer: " + footer + " is missing");
     return;
   }
   // No middle template, no bulletin: also none left from an earlier run.
@@ -99,6 +98,5 @@ void BuildFile(std::string_view out_base, std::string_view key,
   const DosError code = DeleteFile(output_name, failure);
   if (code != kDosOk && code != kDosFileNotFound) RunError(failure, FileStep::kBulletinDelete);
   // The web page made of it would stay at the last one for ever.
-  AddRunNoteOnce(EscapedText(output_name) + " removed: its middle template " + EscapedText(middle) +
-             " is missing");
+  AddRunNoteOnce(output_name + " removed: its middle template " + middle + " is missing");
 }

@@ -18,7 +18,7 @@ std::string_view OutputBase(StatKind kind, const ConfigRec& config);
 
 // The lists in the order the run asks for them, a kind maybe more than
 // once: the first list's progress line, then one scan of USERS.DAT (and one
-// reading of EXCLUDE.DAT) that fills the table of every kind asked for,
+// reading of EXCLUDE.DAT for it) that fills the table of every kind asked for,
 // then for each list in turn its progress line (the first one's is out
 // already) and its .ASC and .ANS bulletins; then the run's notes go to
 // standard error (process/run_notes.h).  No list, no scan.

@@ -196,6 +196,4 @@ void ScanThreads::Stop() {
   s.changed.notify_all();
   for (std::size_t i = 0; i < s.started; ++i) s.threads[i].join();
   s.started = 0;
-  // From here on nothing runs beside the main thread: what a thread kept
-  // of its own beyond its tables goes into the scan's here.
 }
