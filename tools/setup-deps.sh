@@ -24,11 +24,12 @@ usage() {
 [ $# -ge 1 ] || usage
 what=$1
 shift
+# libunistring for the NFC form of EXCLUDE.DAT names; zlib and the VGA
+# console font for zarn_preview's pictures and pages; nlohmann-json for
+# zarn_site's reading of TOP10.JSON.
+demo_packages="cmake g++ make libncurses-dev libunistring-dev zlib1g-dev console-data nlohmann-json3-dev"
 case "$what" in
-  # libunistring for the NFC form of EXCLUDE.DAT names; zlib and the VGA
-  # console font for zarn_preview's pictures and pages; nlohmann-json for
-  # zarn_site's reading of TOP10.JSON.
-  demo) wanted="cmake g++ make libncurses-dev libunistring-dev zlib1g-dev console-data nlohmann-json3-dev" ;;
+  demo) wanted=$demo_packages ;;
   # GoogleTest for the test programs; tmux for the terminal tests; chattr
   # (e2fsprogs) and setpriv and prlimit (util-linux) for the failure tests;
   # libpng and chromium for the tests of the pages and pictures; python3
@@ -37,7 +38,7 @@ case "$what" in
   # units.  A node of another source (with its own npm) is kept: Debian's
   # npm is added only when no npm is there.
   tests)
-    wanted="cmake g++ make libncurses-dev libunistring-dev zlib1g-dev console-data nlohmann-json3-dev libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium python3 nodejs systemd"
+    wanted="$demo_packages libgtest-dev tmux e2fsprogs util-linux libpng-dev chromium python3 nodejs systemd"
     command -v npm >/dev/null 2>&1 || wanted="$wanted npm" ;;
   *) usage ;;
 esac

@@ -52,11 +52,17 @@ constexpr Utf8 Encode(char32_t cp) {
     out.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
     out.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
     out.length = 2;
-  } else {
+  } else if (cp < 0x10000) {
     out.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
     out.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
     out.length = 3;
+  } else {
+    out.bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out.bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out.bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out.bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    out.length = 4;
   }
   return out;
 }
@@ -151,4 +157,9 @@ bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point) {
   if (DecodeUtf8(bytes.substr(i), code_point, length) != Utf8Status::kComplete) return false;
   i += length;
   return true;
+}
+
+void AppendUtf8(std::string& out, char32_t code_point) {
+  const Utf8 utf8 = Encode(code_point);
+  out.append(utf8.bytes, utf8.length);
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The glyph of a screen byte: the control bytes 1 to 31 and 127 show their
@@ -25,6 +26,9 @@ Utf8Status DecodeUtf8(std::string_view bytes, char32_t& code_point, std::size_t&
 // The next UTF-8 character of bytes from i on, i moved past it; false when
 // the bytes there are no complete, well-formed character.
 bool NextUtf8(std::string_view bytes, std::size_t& i, char32_t& code_point);
+
+// Appends the code point (at most U+10FFFF) encoded in UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
 
 // The screen byte whose glyph is the code point; false when none is.
 // Printable ASCII maps to itself and never to a control byte.
