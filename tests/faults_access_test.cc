@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
-
 TEST(FaultsDisk, FullDiskWhileTheScreenSavesKeepsThePreviousConfig) {
   TempDir dir;
   SmallDisk disk(dir.File("disk"));

@@ -1,6 +1,6 @@
 // Shared pieces of the fault tests: the BBS's own files checked untouched
-// after every run, the run directory's file listing, and root conditions
-// (immutable files, a small full disk).
+// after every run, the run directory's file listing, and a small full disk
+// (root only).
 #pragma once
 
 #include <fcntl.h>
@@ -98,14 +98,6 @@ class SmallDisk {
   bool ok_ = false;
 };
 
-// chattr +i (even root may not write the file); false when it cannot be set.
-inline bool MakeImmutable(const std::string& path) {
-  return RunningAsRoot() && Shell("chattr +i '" + path + "' 2>/dev/null") == 0;
-}
-inline void ClearImmutable(const std::string& path) {
-  Shell("chattr -i '" + path + "' 2>/dev/null");
-}
-
 // Built with AddressSanitizer (and, in CI, UndefinedBehaviorSanitizer),
 // whose run-time needs more memory and more open files than some tests of
 // the host's limits leave the program.
@@ -120,8 +112,3 @@ inline constexpr bool kSanitizerBuild = false;
 #else
 inline constexpr bool kSanitizerBuild = false;
 #endif
-
-inline std::string Pad30(std::string text) {
-  text.resize(30, ' ');
-  return text;
-}

@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -426,10 +425,7 @@ TEST(FaultsTerminal, ControlBytesOfAPathNeverReachTheTerminal) {
         status = run.WaitForExit();
         EXPECT_EQ(run.Modes(), run.before()) << "terminal modes not put back";
         to_terminal = run.Shown();
-        if (way == 2) {
-          std::ifstream in(log, std::ios::binary);
-          to_stderr.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        if (way == 2) to_stderr = logs.Read("stderr.log");
         EXPECT_EQ(to_terminal.find("\x1b]"), std::string::npos) << to_terminal;
         EXPECT_EQ(to_terminal.find('\x07'), std::string::npos) << to_terminal;
       }

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
-
 TEST(FaultsUserFile, TruncatedAtEveryLengthUpToOneRecordAndAByte) {
   // Two whole records cut to 0 ... 391 bytes: only 0 and 390 are whole.
   const std::string two = UsersBytes({{.name = "First", .calls = 3}, {.name = "Second", .calls = 5}});

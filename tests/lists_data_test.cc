@@ -3,9 +3,7 @@
 // and held against the bulletins of the same run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -288,8 +286,7 @@ TEST(ListsData, FailureKeepsThePreviousFiles) {
       {"an immutable TOP10.JSON", 5, "Runtime error 005 at 0003:0008.\r\n",
        "cannot create TOP10.JSON",
        [](ListsInstallation& i) {
-         return RunningAsRoot() &&
-                Shell("chattr +i '" + i.dir.File("TOP10.JSON") + "' 2>/dev/null") == 0;
+         return MakeImmutable(i.dir.File("TOP10.JSON"));
        },
        {}},
       // The bulletin is far smaller than the limit, the JSON larger.
@@ -311,14 +308,14 @@ TEST(ListsData, FailureKeepsThePreviousFiles) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.line);
     EXPECT_NE(r.err.find(std::string("zarn_top: ") + c.reason), std::string::npos) << r.err;
-    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "hA" + std::string(29, ' ') + "f");
+    EXPECT_EQ(inst.dir.Read("TOPCALL.ASC"), "h" + Pad30("A") + "f");
     EXPECT_EQ(inst.dir.Read("TOP10.JSON"), "old json");
     if (!fs::is_directory(inst.dir.File("TOP10.CSV"))) {
       EXPECT_EQ(inst.dir.Read("TOP10.CSV"), "old csv");
     }
     for (const std::string& name : DirectoryEntries(inst.dir.path()))
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
-    Shell("chattr -i '" + inst.dir.File("TOP10.JSON") + "' 2>/dev/null");
+    ClearImmutable(inst.dir.File("TOP10.JSON"));
   }
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
-
 // Files of the run directory (not the folders), so a stray temporary
 // bulletin shows.
 std::string RunDirFiles(const TempDir& dir) {
@@ -35,11 +33,6 @@ std::string ReasonLine(const TempDir& dir, const std::string& step, const std::s
                        const std::string& host_name, const std::string& reason) {
   return "zarn_top: cannot " + step + " " + dos_name + " (" + dir.path() + "/" + host_name +
          "): " + reason + "\n";
-}
-
-// chattr +i, so that even root cannot open the file for writing.
-bool MakeImmutable(const std::string& path) {
-  return RunningAsRoot() && Shell("chattr +i '" + path + "' 2>/dev/null") == 0;
 }
 
 TEST(ListsFailure, UserFileProblemsAreFatalBeforeAnyOutput) {

@@ -77,3 +77,12 @@ inline bool IsRunErrorLine(const std::string& out, int code) {
   return out.size() == 33 && out.rfind(prefix, 0) == 0 && out[25] == ':' &&
          out.substr(30) == ".\r\n";
 }
+
+// The callers' progress line, the console's first after the banner.
+inline constexpr char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
+
+// A name as a bulletin shows it: padded with blanks to 30 characters.
+inline std::string Pad30(std::string text) {
+  text.resize(30, ' ');
+  return text;
+}

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kNote[] = "zarn_top: note: ";
-constexpr char kCallersLine[] = "Creating Top 10 Callers     : TOPCALL.ASC/ANS\n";
 
 // The notes a run wrote, each line without the prefix; the console lines
 // before them must be the progress lines alone.

@@ -18,7 +18,7 @@ const char kBulletin[] = "|14|17 TOP 10 \xdb\xb2\xb1\xb0|16\r\n|07 1. Someone\r\
 TEST(PreviewCommand, TerminalPreviewAndPlainAnsi) {
   TempDir dir;
   dir.Write("TOPCALL.ANS", kBulletin);
-  Preview p = RunPreview(dir, {"TOPCALL.ANS"});
+  ProgramResult p = RunPreview(dir, {"TOPCALL.ANS"});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_NE(p.out.find("\x1b[0;93;44m TOP 10 \u2588\u2593\u2592\u2591"), std::string::npos) << p.out;
   EXPECT_EQ(p.out.find('|'), std::string::npos);
@@ -36,7 +36,7 @@ TEST(PreviewCommand, SeveralBulletinsIntoAWebFolder) {
   dir.Write("TOPDL.ANS", "\x1b[1;31mDL\r\n");
   dir.Write("web/TOPCALL.html", "old page");
   for (const char* format : {"--html", "--png"}) {
-    Preview p = RunPreview(dir, {format, "-o", "web", "TOPCALL.ANS", "TOPDL.ANS"});
+    ProgramResult p = RunPreview(dir, {format, "-o", "web", "TOPCALL.ANS", "TOPDL.ANS"});
     EXPECT_EQ(p.status, 0) << p.err;
   }
   EXPECT_NE(dir.Read("web/TOPCALL.html").find("<title>TOPCALL.ANS</title>"), std::string::npos);
@@ -45,7 +45,7 @@ TEST(PreviewCommand, SeveralBulletinsIntoAWebFolder) {
   EXPECT_EQ(DirectoryEntries(dir.File("web")),
             (std::vector<std::string>{"TOPCALL.html", "TOPCALL.png", "TOPDL.html", "TOPDL.png"}));
   // One output file by name; a fragment; 9-pixel cells.
-  Preview p = RunPreview(dir, {"--html", "--fragment", "-o", "part.html", "TOPDL.ANS"});
+  ProgramResult p = RunPreview(dir, {"--html", "--fragment", "-o", "part.html", "TOPDL.ANS"});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(dir.Read("part.html").rfind("<style>", 0), 0u);
   p = RunPreview(dir, {"--png", "--9px", "--ice", "TOPDL.ANS"});
@@ -58,7 +58,7 @@ TEST(PreviewCommand, FailuresAreNamedAndLeaveOutputsAsTheyWere) {
   dir.Write("TOPCALL.ANS", kBulletin);
   dir.Write("web/TOPCALL.html", "old page");
   // A missing input: named, the other files still done, status 1.
-  Preview p = RunPreview(dir, {"--html", "-o", "web", "MISSING.ANS", "TOPCALL.ANS"});
+  ProgramResult p = RunPreview(dir, {"--html", "-o", "web", "MISSING.ANS", "TOPCALL.ANS"});
   EXPECT_EQ(p.status, 1);
   EXPECT_NE(p.err.find("zarn_preview: cannot open MISSING.ANS (" + dir.File("MISSING.ANS") +
                        "): file not found (error 2)\n"),
@@ -73,8 +73,7 @@ TEST(PreviewCommand, FailuresAreNamedAndLeaveOutputsAsTheyWere) {
   // stays as it was, and no temporary file is left beside it.
   dir.Write("web/TOPDL.html", "kept");
   ASSERT_EQ(chmod(dir.File("web/TOPDL.html").c_str(), 0444), 0);
-  bool protected_file = !RunningAsRoot() ||
-                        Shell("chattr +i " + Quoted(dir.File("web/TOPDL.html")) + " 2>/dev/null") == 0;
+  bool protected_file = !RunningAsRoot() || MakeImmutable(dir.File("web/TOPDL.html"));
   if (protected_file) {
     p = RunPreview(dir, {"--html", "-o", "web/TOPDL.html", "TOPCALL.ANS"});
     EXPECT_EQ(p.status, 1);

@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
-struct Preview {
-  int status;
-  std::string out, err;
-};
-
-inline std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // A run that waits (on a FIFO, say) is ended after 20 s with status 124.
-inline Preview RunPreview(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quoted(dir.path()) + " && timeout 20 " + Quoted(ZARN_PREVIEW_BINARY);
-  for (const std::string& a : args) command += " " + Quoted(a);
-  command += " </dev/null >" + Quoted(dir.File(".out")) + " 2>" + Quoted(dir.File(".err"));
-  Preview p{Shell(command), dir.Read(".out"), dir.Read(".err")};
-  return p;
+inline ProgramResult RunPreview(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunCaptured(dir, dir.path(), "timeout 20 " + ShellQuoted(ZARN_PREVIEW_BINARY), args);
 }
 
 // Every name in the folder and below, but the captured streams, so that a

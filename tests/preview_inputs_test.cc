@@ -82,13 +82,13 @@ TEST(PreviewInputs, RefusedInputsAreNamedAndNothingIsPublished) {
     // The page and the picture of the nightly script; the other bulletin
     // is still published.
     for (const char* format : {"--html", "--png"}) {
-      Preview p = RunPreview(dir, {format, "-o", "web", "TEXT/TOPX.ANS", "TEXT/TOPCALL.ANS"});
+      ProgramResult p = RunPreview(dir, {format, "-o", "web", "TEXT/TOPX.ANS", "TEXT/TOPCALL.ANS"});
       EXPECT_EQ(p.status, 1) << format << " " << p.err;
       // One line, naming the file; the reason may say more (a link's owner).
       EXPECT_EQ(p.err.rfind("zarn_preview: " + message, 0), 0u) << format << " " << p.err;
       EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
     }
-    Preview p = RunPreview(dir, {"TEXT/TOPX.ANS"});
+    ProgramResult p = RunPreview(dir, {"TEXT/TOPX.ANS"});
     EXPECT_EQ(p.status, 1) << p.err;
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(dir.Read("web/TOPX.html"), "old page");
@@ -103,7 +103,7 @@ TEST(PreviewInputs, AnInputOfTheBoundIsRead) {
   TempDir dir;
   dir.Write("BIG.ANS", std::string(kInputLimit, ' ') + "\x1a");
   dir.Write("FULL.ANS", std::string(kInputLimit, ' '));
-  Preview p = RunPreview(dir, {"--ansi", "FULL.ANS"});
+  ProgramResult p = RunPreview(dir, {"--ansi", "FULL.ANS"});
   EXPECT_EQ(p.status, 0) << p.err;
   p = RunPreview(dir, {"--ansi", "BIG.ANS"});
   EXPECT_EQ(p.status, 1) << "the end-of-file mark is a byte of the file too";
@@ -141,7 +141,7 @@ TEST(PreviewInputs, NoControlByteReachesTheTerminalOrStandardError) {
     if (b != 26) all += static_cast<char>(b);
   const std::string hostile = "T\x1b]2;PWNED\x07X\x9b" "31m.ANS";
   dir.Write(hostile, all + "\x1b]0;TITLE\x07\x1bP1;2|x\x1b\\" + all);
-  Preview p = RunPreview(dir, {hostile});
+  ProgramResult p = RunPreview(dir, {hostile});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_TRUE(OnlyColourSequences(p.out)) << p.out;
   EXPECT_EQ(p.out.find("TITLE"), std::string::npos) << "an OSC string is skipped whole";

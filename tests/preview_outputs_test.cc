@@ -34,7 +34,7 @@ TEST(PreviewOutputs, NamesAreTheInputsOwnInsideTheFolder) {
 
   // Plain ANSI into the input's own folder: TOPCALL.ans beside TOPCALL.ANS,
   // which is not the same name on this host.
-  Preview p = RunPreview(dir, {"--ansi", "-o", ".", "TOPCALL.ANS"});
+  ProgramResult p = RunPreview(dir, {"--ansi", "-o", ".", "TOPCALL.ANS"});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(dir.Read("TOPCALL.ANS"), kBulletin);
   EXPECT_NE(dir.Read("TOPCALL.ans").find("\x1b["), std::string::npos);
@@ -80,7 +80,7 @@ TEST(PreviewOutputs, AnOutputThatIsAnInputIsRefused) {
       ASSERT_EQ(c.hard ? ::link(to.c_str(), at.c_str()) : ::symlink(to.c_str(), at.c_str()), 0);
     }
     const std::vector<std::string> before = Tree(dir.path());
-    Preview p = RunPreview(dir, c.args);
+    ProgramResult p = RunPreview(dir, c.args);
     EXPECT_EQ(p.status, 1) << p.err;
     EXPECT_NE(p.err.find("; not replaced\n"), std::string::npos) << p.err;
     EXPECT_EQ(dir.Read("TOPCALL.ANS"), kBulletin);
@@ -119,7 +119,7 @@ TEST(PreviewOutputs, TwoInputsOfOneOutputAndAMissingFolderWriteNothing) {
     dir.Write("TEXT/TOPDL.ANS", kBulletin);
     dir.Write("web/TOPCALL.html", "old page");
     const std::vector<std::string> before = Tree(dir.path());
-    Preview p = RunPreview(dir, c.args);
+    ProgramResult p = RunPreview(dir, c.args);
     EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.err, c.message);
     EXPECT_EQ(Tree(dir.path()), before);

@@ -46,12 +46,6 @@ std::vector<std::string> GuideCodeLines() {
   return lines;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size()))
@@ -100,9 +94,10 @@ class ReadmeGuide : public testing::Test {
                          const std::string& input) {
     const std::string bin = fs::path(ZarnTopBinary()).parent_path().string();
     dir_.Write("step.in", input);
-    const std::string line = "cd " + Quote(cwd) + " && PATH=" + Quote(bin) + ":\"$PATH\" setsid -w sh -c " +
-                             Quote(command) + " <" + Quote(dir_.File("step.in")) + " >" +
-                             Quote(dir_.File("step.out")) + " 2>" + Quote(dir_.File("step.err"));
+    const std::string line = "cd " + ShellQuoted(cwd) + " && PATH=" + ShellQuoted(bin) +
+                             ":\"$PATH\" setsid -w sh -c " + ShellQuoted(command) + " <" +
+                             ShellQuoted(dir_.File("step.in")) + " >" + ShellQuoted(dir_.File("step.out")) +
+                             " 2>" + ShellQuoted(dir_.File("step.err"));
     ProgramResult r;
     r.status = Shell(line);
     r.out = dir_.Read("step.out");
@@ -114,9 +109,9 @@ class ReadmeGuide : public testing::Test {
   // standard input closed, standard output and error together the mail.
   ProgramResult RunAsCron(const std::string& command) {
     const std::string bin = fs::path(ZarnTopBinary()).parent_path().string();
-    const std::string line = "cd / && env -i HOME=" + Quote(dir_.path()) +
-                             " LOGNAME=root SHELL=/bin/sh PATH=" + Quote(bin + ":/usr/bin:/bin") +
-                             " setsid -w " + Quote(command) + " <&- >" + Quote(dir_.File("mail")) +
+    const std::string line = "cd / && env -i HOME=" + ShellQuoted(dir_.path()) +
+                             " LOGNAME=root SHELL=/bin/sh PATH=" + ShellQuoted(bin + ":/usr/bin:/bin") +
+                             " setsid -w " + ShellQuoted(command) + " <&- >" + ShellQuoted(dir_.File("mail")) +
                              " 2>&1";
     ProgramResult r;
     r.status = Shell(line);

@@ -6,7 +6,6 @@
 // BBS's bulletins and a set of ANSI files made here (boxes, blocks, cursor
 // moves, bright and blinking colours) are drawn; deliberately broken
 // pictures (a shifted row, a wrong colour, a gap between rows) must fail.
-#include <png.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "base/pc_colours.h"
+#include "png_fixture.h"
 #include "render/html_writer.h"
 #include "render/png_writer.h"
 #include "render/screen_grid.h"
@@ -34,28 +34,6 @@ const fs::path kSample = fs::path(ZARN_SOURCE_DIR) / "examples" / "sample-bbs";
 // Chromium's window: wide enough for 80 cells, tall enough for 50 rows.
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 800;
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb At(int x, int y) const {
-    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-bool DecodePng(const std::string& bytes, Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return ok;
-}
 
 bool Near(const Rgb& a, const Rgb& b) {
   auto d = [](int x, int y) { return std::abs(x - y) <= 4; };
@@ -337,10 +315,7 @@ TEST(PngPictures, TwiceTheScaleDoublesEveryPixel) {
       ASSERT_TRUE(DecodePng(png2, two));
       ASSERT_EQ(two.width, 2 * one.width);
       ASSERT_EQ(two.height, 2 * one.height);
-      int differing = 0;
-      for (int y = 0; y < two.height; ++y)
-        for (int x = 0; x < two.width; ++x) differing += !(two.At(x, y) == one.At(x / 2, y / 2));
-      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(PixelsNotDoubled(one, two), 0);
     }
   }
   std::string png, error;

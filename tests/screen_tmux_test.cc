@@ -26,17 +26,6 @@ const std::string kDarkShade = "\u2593";
 const std::string kLightShade = "\u2591";
 const std::string kPrompt = "Enter Command (Q/Quit): ";
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q += c;
-  }
-  return q + "'";
-}
-
 std::string Output(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
@@ -159,7 +148,7 @@ class TmuxPane {
     static int count = 0;
     socket_ = "zarn_test_" + std::to_string(getpid()) + "_" + std::to_string(++count);
     Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " -c " + Quote(dir) + " " + Quote(command));
+         std::to_string(rows) + " -c " + ShellQuoted(dir) + " " + ShellQuoted(command));
   }
   ~TmuxPane() { Tmux("kill-server"); }
   TmuxPane(const TmuxPane&) = delete;
@@ -171,7 +160,7 @@ class TmuxPane {
     Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
   // Characters typed as they are.
-  void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
+  void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + ShellQuoted(text)); }
   // Bytes as the terminal sends them, in hexadecimal ("c3 a9").
   void SendBytes(const std::string& hex) { Tmux("send-keys -t 0 -H " + hex); }
 
@@ -253,8 +242,8 @@ class ScreenInTmux : public testing::Test {
   // The program with its arguments, its exit status written to a file
   // afterwards; the pane then stays as the program left it.
   std::string ProgramCommand(const std::string& args) {
-    return Quote(ZarnTopBinary()) + " " + args + "; echo $? > " +
-           Quote(status_dir_.File("status")) + "; exec sleep 600";
+    return ShellQuoted(ZarnTopBinary()) + " " + args + "; echo $? > " +
+           ShellQuoted(status_dir_.File("status")) + "; exec sleep 600";
   }
 
   bool WaitForExit(TmuxPane& pane) {
@@ -446,7 +435,7 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
     ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(1) == "sh>"; })) << pane.History();
     pane.Type("stty -g > modes_before");
     pane.Keys("Enter");
-    pane.Type(Quote(ZarnTopBinary()) + " -CONFIG");
+    pane.Type(ShellQuoted(ZarnTopBinary()) + " -CONFIG");
     pane.Keys("Enter");
     ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
     if (in_editor) {
@@ -488,10 +477,10 @@ TEST_F(ScreenInTmux, CtrlCLeavesTheTerminalSane) {
 TEST_F(ScreenInTmux, RunTimeErrorExitLeavesTheTerminalSane) {
   // Not there, so a first run; its save fails: nothing may be created in
   // the folder the link points into.
-  ASSERT_EQ(Shell("ln -s /sys/ZARN_TOP.CFG " + Quote(dir_.File(kConfigFileName))), 0);
+  ASSERT_EQ(Shell("ln -s /sys/ZARN_TOP.CFG " + ShellQuoted(dir_.File(kConfigFileName))), 0);
   TmuxPane pane(dir_.path(), "env -u ENV PS1='sh> ' sh -i");
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Row(1) == "sh>"; })) << pane.History();
-  pane.Type("stty -g > modes_before; " + Quote(ZarnTopBinary()) +
+  pane.Type("stty -g > modes_before; " + ShellQuoted(ZarnTopBinary()) +
             "; echo status=$?; stty -g > modes_after");
   pane.Keys("Enter");
   ASSERT_TRUE(WaitForPrompt(pane)) << pane.History();
@@ -617,14 +606,14 @@ TEST_F(ScreenInTmux, TwentyFourRowsAreEnoughAndTheNoticeFollowsResizes) {
 // the progress lines of a run, and the QUORVA.DAT error lines with their
 // reason.
 TEST_F(ScreenInTmux, RedirectedStandardErrorLogsEveryLine) {
-  ASSERT_EQ(Shell("cp -r " + Quote(std::string(ZARN_SOURCE_DIR) + "/examples/sample-bbs/.") +
-                  " " + Quote(dir_.path())),
+  ASSERT_EQ(Shell("cp -r " + ShellQuoted(std::string(ZARN_SOURCE_DIR) + "/examples/sample-bbs/.") +
+                  " " + ShellQuoted(dir_.path())),
             0);
   const std::string banner =
       "\nZARN_TOP.EXE: Top 10 Generator for Quorva BBS.  Version 1.05.\n"
       "Copyright (C) 2026 The ZARN_TOP developers.  Free for every sysop.\n\n";
   {
-    TmuxPane pane(dir_.path(), ProgramCommand("-ALL 2>" + Quote(status_dir_.File("log"))));
+    TmuxPane pane(dir_.path(), ProgramCommand("-ALL 2>" + ShellQuoted(status_dir_.File("log"))));
     ASSERT_TRUE(WaitForExit(pane));
     EXPECT_EQ(Status(), "0\n");
     EXPECT_NE(pane.History().find("Creating Top 10 Downloaders : TOPDL.ASC/ANS"), std::string::npos);
@@ -635,10 +624,10 @@ TEST_F(ScreenInTmux, RedirectedStandardErrorLogsEveryLine) {
                   "Creating Top 10 Uploaders   : TOPUL.ASC/ANS\n"
                   "Creating Top 10 Downloaders : TOPDL.ASC/ANS\n");
   }
-  ASSERT_EQ(Shell("rm -r " + Quote(dir_.path() + "/QUORVA") + " && rm " +
-                  Quote(status_dir_.File("status"))),
+  ASSERT_EQ(Shell("rm -r " + ShellQuoted(dir_.path() + "/QUORVA") + " && rm " +
+                  ShellQuoted(status_dir_.File("status"))),
             0);
-  TmuxPane pane(dir_.path(), ProgramCommand("-TOPCALL 2>" + Quote(status_dir_.File("log"))));
+  TmuxPane pane(dir_.path(), ProgramCommand("-TOPCALL 2>" + ShellQuoted(status_dir_.File("log"))));
   ASSERT_TRUE(WaitForExit(pane));
   EXPECT_EQ(Status(), "3\n");
   EXPECT_EQ(status_dir_.Read("log"),
@@ -655,7 +644,7 @@ TEST_F(ScreenInTmux, RedirectedStandardErrorLogsEveryLine) {
 // screen itself stays out of the log.
 TEST_F(ScreenInTmux, FirstRunWithInputAtItsEndEndsAt255) {
   TmuxPane pane(dir_.path(),
-                ProgramCommand("-ALL </dev/null 2>" + Quote(status_dir_.File("log"))));
+                ProgramCommand("-ALL </dev/null 2>" + ShellQuoted(status_dir_.File("log"))));
   ASSERT_TRUE(WaitForExit(pane));
   EXPECT_EQ(Status(), "255\n");
   EXPECT_FALSE(dir_.Exists(kConfigFileName));

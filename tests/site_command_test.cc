@@ -5,7 +5,6 @@
 // the site of one night.  The browser's view of the site is checked by
 // tests/web/site_check.mjs.
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,38 +24,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "png_fixture.h"
 #include "support/child_process.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string kSample = std::string(ZARN_SOURCE_DIR) + "/examples/sample-bbs";
 
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct SiteRun {
-  int status;
-  std::string out, err;
-};
-
 // zarn_site in the installation folder bbs, no terminal, no input.
-SiteRun RunSite(const TempDir& dir, const std::vector<std::string>& args, const std::string& bbs = "bbs") {
-  std::string command = "cd " + Quoted(dir.File(bbs)) + " && " + Quoted(ZARN_SITE_BINARY);
-  for (const std::string& a : args) command += " " + Quoted(a);
-  command += " </dev/null >" + Quoted(dir.File(".out")) + " 2>" + Quoted(dir.File(".err"));
-  return {Shell(command), dir.Read(".out"), dir.Read(".err")};
+ProgramResult RunSite(const TempDir& dir, const std::vector<std::string>& args, const std::string& bbs = "bbs") {
+  return RunCaptured(dir, dir.File(bbs), ShellQuoted(ZARN_SITE_BINARY), args);
 }
 
 // A copy of the sample BBS in dir/bbs with its eight bulletins and the
 // lists' data, as `zarn_top -ALL -JSON` leaves them.
 void MakeNight(const TempDir& dir) {
-  const std::string bbs = Quoted(dir.File("bbs"));
-  ASSERT_EQ(Shell("cp -r " + Quoted(kSample) + " " + bbs), 0);
-  ASSERT_EQ(Shell("cd " + bbs + " && " + Quoted(ZARN_TOP_BINARY) +
+  const std::string bbs = ShellQuoted(dir.File("bbs"));
+  ASSERT_EQ(Shell("cp -r " + ShellQuoted(kSample) + " " + bbs), 0);
+  ASSERT_EQ(Shell("cd " + bbs + " && " + ShellQuoted(ZARN_TOP_BINARY) +
                   " -ALL -JSON </dev/null >/dev/null 2>&1"),
             0);
   ASSERT_TRUE(dir.Exists("bbs/TOP10.JSON"));
@@ -74,24 +61,6 @@ const std::set<std::string> kWholeSite = {
     "posters.html",      "posters.png",    "site.css",        "uploaders-2x.png", "uploaders.html",
     "uploaders.png",     "zarn-vga.ttf"};
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-bool DecodePng(const std::string& bytes, Picture& picture) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
-  png.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(png));
-  bool ok = png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return ok;
-}
-
 std::string Published(const TempDir& dir, const std::string& name) {
   char link[256] = {};
   return ::readlink(dir.File(name).c_str(), link, sizeof link - 1) > 0 ? link : "";
@@ -106,7 +75,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 TEST(SiteCommand, PublishesTheSampleAsAWholeSite) {
   TempDir dir;
   MakeNight(dir);
-  SiteRun run = RunSite(dir, {"-o", dir.File("www"), "--title", "Zarnwood <Station> BBS"});
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www"), "--title", "Zarnwood <Station> BBS"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "");
@@ -150,18 +119,13 @@ TEST(SiteCommand, PublishesTheSampleAsAWholeSite) {
 
   // The 2x picture is the 1x one with every pixel doubled.
   for (const char* kind : {"callers", "uploaders"}) {
-    Picture one, two;
+    Image one, two;
     ASSERT_TRUE(DecodePng(dir.Read(std::string("www/") + kind + ".png"), one)) << kind;
     ASSERT_TRUE(DecodePng(dir.Read(std::string("www/") + kind + "-2x.png"), two)) << kind;
     EXPECT_EQ(one.width, 640);
     ASSERT_EQ(two.width, 2 * one.width);
     ASSERT_EQ(two.height, 2 * one.height);
-    int differing = 0;
-    for (int y = 0; y < two.height; ++y)
-      for (int x = 0; x < two.width; ++x)
-        for (int c = 0; c < 3; ++c)
-          differing += two.rgb[(y * two.width + x) * 3 + c] != one.rgb[((y / 2) * one.width + x / 2) * 3 + c];
-    EXPECT_EQ(differing, 0) << kind;
+    EXPECT_EQ(PixelsNotDoubled(one, two), 0) << kind;
     EXPECT_NE(callers.find("height=\"" + std::to_string(one.height) + "\""), std::string::npos);
   }
 }
@@ -169,7 +133,7 @@ TEST(SiteCommand, PublishesTheSampleAsAWholeSite) {
 TEST(SiteCommand, AbsolutePictureAddressesWithUrl) {
   TempDir dir;
   MakeNight(dir);
-  SiteRun run = RunSite(dir, {"-o", dir.File("www"), "--url", "https://bbs.example.org/top"});
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www"), "--url", "https://bbs.example.org/top"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string posters = dir.Read("www/posters.html");
   EXPECT_NE(posters.find("<meta property=\"og:image\" content=\"https://bbs.example.org/top/posters.png\">"),
@@ -178,7 +142,7 @@ TEST(SiteCommand, AbsolutePictureAddressesWithUrl) {
             std::string::npos);
   // Only http(s) addresses that cannot leave the attribute.
   for (const char* bad : {"javascript:alert(1)", "https://x.org/\"><b>", "https://x.org/a b", "top"}) {
-    SiteRun refused = RunSite(dir, {"-o", dir.File("other"), "--url", bad});
+    ProgramResult refused = RunSite(dir, {"-o", dir.File("other"), "--url", bad});
     EXPECT_EQ(refused.status, 2) << bad;
     EXPECT_NE(refused.err.find("--url takes an http:// or https:// address"), std::string::npos) << refused.err;
     EXPECT_FALSE(dir.Exists("other")) << bad;
@@ -212,7 +176,7 @@ TEST(SiteCommand, AListNotBuiltTonightIsLeftOutAndSaidSo) {
     MakeNight(dir);
     ASSERT_EQ(RunSite(dir, {"-o", dir.File("www")}).status, 0);
     if (!c.prepare.empty()) {
-      ASSERT_EQ(Shell("cd " + Quoted(dir.File("bbs")) + " && " + c.prepare), 0);
+      ASSERT_EQ(Shell("cd " + ShellQuoted(dir.File("bbs")) + " && " + c.prepare), 0);
     } else {
       // The run that built the data did not build this list.
       nlohmann::json data = nlohmann::json::parse(dir.Read("bbs/TOP10.JSON"));
@@ -221,7 +185,7 @@ TEST(SiteCommand, AListNotBuiltTonightIsLeftOutAndSaidSo) {
         it = (*it)["kind"] == c.kind ? lists.erase(it) : it + 1;
       dir.Write("bbs/TOP10.JSON", data.dump(2));
     }
-    SiteRun run = RunSite(dir, {"-o", dir.File("www")});
+    ProgramResult run = RunSite(dir, {"-o", dir.File("www")});
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     std::set<std::string> files = Files(dir.File("www"));
@@ -238,8 +202,8 @@ TEST(SiteCommand, AListNotBuiltTonightIsLeftOutAndSaidSo) {
   // Without TOP10.JSON no list is built, and the index says that too.
   TempDir dir;
   MakeNight(dir);
-  ASSERT_EQ(Shell("rm " + Quoted(dir.File("bbs/TOP10.JSON"))), 0);
-  SiteRun run = RunSite(dir, {"-o", dir.File("www")});
+  ASSERT_EQ(Shell("rm " + ShellQuoted(dir.File("bbs/TOP10.JSON"))), 0);
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www")});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(Files(dir.File("www")), (std::set<std::string>{"index.html", "site.css", "zarn-vga.ttf"}));
   EXPECT_NE(dir.Read("www/index.html").find("No data: TOP10.JSON is missing."), std::string::npos);
@@ -261,7 +225,7 @@ TEST(SiteCommand, AFailureKeepsThePreviousSiteWhole) {
   };
 
   dir.Write("bbs/TOP10.JSON", "{\"generator\": \"ZARN_TOP 1.05\", \"lists\": [");
-  SiteRun run = RunSite(dir, {"-o", dir.File("www"), "--title", "Night 2"});
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www"), "--title", "Night 2"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("zarn_site: TOP10.JSON (" + dir.File("bbs/TOP10.JSON") + "): not valid JSON"),
             std::string::npos)
@@ -278,7 +242,7 @@ TEST(SiteCommand, AFailureKeepsThePreviousSiteWhole) {
 
   // A FIFO as a bulletin is refused at once (the DOS file layer's rule).
   MakeNight(dir);  // the copy is there: only the data again
-  ASSERT_EQ(Shell("cd " + Quoted(dir.File("bbs")) + " && rm TOPPOST.ANS && mkfifo TOPPOST.ANS"), 0);
+  ASSERT_EQ(Shell("cd " + ShellQuoted(dir.File("bbs")) + " && rm TOPPOST.ANS && mkfifo TOPPOST.ANS"), 0);
   run = RunSite(dir, {"-o", dir.File("www")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("TOPPOST.ANS"), std::string::npos) << run.err;
@@ -292,7 +256,7 @@ TEST(SiteCommand, WhatIsNotItsOwnIsRefused) {
   // A folder of that name (the hand-written publish folder of before) is
   // the sysop's: left alone.
   dir.Write("www/old.html", "mine");
-  SiteRun run = RunSite(dir, {"-o", dir.File("www")});
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(dir.File("www") + " is a folder that zarn_site did not make"), std::string::npos)
       << run.err;
@@ -340,10 +304,10 @@ TEST(SiteCommand, ControlBytesInNamesAreShownEscaped) {
   cfg[102] = static_cast<char>(name.size());
   cfg.replace(103, name.size(), name);
   dir.Write("bbs/ZARN_TOP.CFG", cfg);
-  ASSERT_EQ(Shell("mkdir " + Quoted(dir.File("bbs/X\x1b[2J")) + " && mkfifo " +
-                  Quoted(dir.File("bbs/X\x1b[2J/TOP10.JSON"))),
+  ASSERT_EQ(Shell("mkdir " + ShellQuoted(dir.File("bbs/X\x1b[2J")) + " && mkfifo " +
+                  ShellQuoted(dir.File("bbs/X\x1b[2J/TOP10.JSON"))),
             0);
-  SiteRun run = RunSite(dir, {"-o", dir.File("www")});
+  ProgramResult run = RunSite(dir, {"-o", dir.File("www")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("X\\x1b[2J"), std::string::npos) << run.err;
@@ -353,13 +317,12 @@ TEST(SiteCommand, PublishingFailsWithTheFolderNamedWhenItCannotWrite) {
   if (!RunningAsRoot()) GTEST_SKIP() << "chattr +i needs root";
   TempDir dir;
   MakeNight(dir);
-  ASSERT_EQ(Shell("mkdir " + Quoted(dir.File("out"))), 0);
+  ASSERT_EQ(Shell("mkdir " + ShellQuoted(dir.File("out"))), 0);
   ASSERT_EQ(RunSite(dir, {"-o", dir.File("out/www")}).status, 0);
   const std::string night1 = Published(dir, "out/www");
-  if (Shell("chattr +i " + Quoted(dir.File("out")) + " 2>/dev/null") != 0)
-    GTEST_SKIP() << "chattr +i is not supported on this file system";
-  SiteRun run = RunSite(dir, {"-o", dir.File("out/www")});
-  Shell("chattr -i " + Quoted(dir.File("out")));
+  if (!MakeImmutable(dir.File("out"))) GTEST_SKIP() << "chattr +i is not supported on this file system";
+  ProgramResult run = RunSite(dir, {"-o", dir.File("out/www")});
+  ClearImmutable(dir.File("out"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(dir.File("out")), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("; the site is as it was"), std::string::npos) << run.err;
@@ -390,12 +353,12 @@ void ExpectOneWholeNight(const TempDir& dir, int round) {
 TEST(SiteCommand, KilledAtAnyPointTheSiteIsOneWholeNight) {
   TempDir dir;
   MakeNight(dir);
-  ASSERT_EQ(Shell("mkdir " + Quoted(dir.File("out"))), 0);
+  ASSERT_EQ(Shell("mkdir " + ShellQuoted(dir.File("out"))), 0);
   // How long a whole run takes here, to spread the kills over it.
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(RunSite(dir, {"-o", dir.File("out/www"), "--title", "Night 0"}).status, 0);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  Shell("rm -rf " + Quoted(dir.File("out")) + " && mkdir " + Quoted(dir.File("out")));
+  Shell("rm -rf " + ShellQuoted(dir.File("out")) + " && mkdir " + ShellQuoted(dir.File("out")));
 
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);

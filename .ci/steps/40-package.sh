@@ -93,8 +93,9 @@ grep -q 'Creating Top 10 Downloaders : TOPDL.ASC/ANS' "$scratch/installed.log" |
   fail "no progress lines: $(cat "$scratch/installed.log")"
 preview=$("$root/usr/bin/zarn_preview" "$scratch/installed/TOPCALL.ANS")
 [[ $preview == *"TOP 10 CALLERS"* ]] || fail "zarn_preview shows no bulletin"
-# The unpacked zarn_site publishes the installation's bulletins (0, or 3
-# when this zarn_top writes no TOP10.JSON and so no list is built).
+# The unpacked zarn_site publishes the installation's bulletins.  Here it
+# ends with 3: run_sample ran zarn_top without -JSON, so there is no
+# TOP10.JSON and no list is built (a run with -JSON would give 0).
 site_status=0
 (cd "$scratch/installed" && "$root/usr/bin/zarn_site" -o "$scratch/site" --title Sample 2>"$scratch/site.log") ||
   site_status=$?

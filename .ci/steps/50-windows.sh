@@ -163,9 +163,8 @@ all_on_console() {
 first_run_without_input() {
   rm -f "$1/ZARN_TOP.CFG" "$2/ZARN_TOP.CFG"
   cp "$exe" "$2/ZARN_TOP.EXE"
+  run_linux "$1" -ALL
   set +e
-  (cd "$1" && "$root/build-windows-ref/zarn_top" -ALL </dev/null >"$1.out" 2>"$1.err")
-  echo $? >"$1.status"
   # wine makes a console of its own standard input's terminal, so cmd
   # gives the program NUL as input on that console.
   (cd "$2" && timeout 60 script -qec "wine cmd /c 'ZARN_TOP.EXE -ALL <NUL >windows.out 2>windows.err'; echo \$? >'$2.status'" \
@@ -180,21 +179,28 @@ first_run_without_input() {
   grep -q "^\^C" "$2.err" || { echo "first run without input: no ^C on standard error"; fail=1; }
 }
 
+# hold_file.exe holds a file open with a share mode for some milliseconds,
+# in the background (its process id in holder, a local of the caller);
+# this waits up to 10 s for the ready file it makes once it holds it.
+start_holder() {  # file share-mode milliseconds ready-file what
+  rm -f "$4"
+  wine "$root/$build/hold_file.exe" "$(winepath -w "$1")" "$2" "$3" "$(winepath -w "$4")" \
+    </dev/null >/dev/null 2>&1 &
+  holder=$!
+  for _ in $(seq 1 100); do [ -e "$4" ] && break; sleep 0.1; done
+  [ -e "$4" ] || { echo "$5: the holder did not start"; fail=1; }
+}
+
 # A caller reading a bulletin: the BBS holds TOPCALL.ASC open for 3 s with
 # each share mode.  The run waits and then replaces it: the same
 # bulletins as the Linux build's.  Held past the 30 s bound, the last
 # bulletin is refused with the reader's error and kept, the earlier ones
 # whole.
 held_bulletin() {  # share-mode linux windows
-  local mode=$1; shift
+  local mode=$1 holder; shift
   cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$1/TOPCALL.ASC"
   cp examples/sample-bbs/TEMPLATES/CALL_HDR.ASC "$2/TOPCALL.ASC"
-  rm -f "$2.ready"
-  wine "$root/$build/hold_file.exe" "$(winepath -w "$2/TOPCALL.ASC")" "$mode" 3000 \
-    "$(winepath -w "$2.ready")" </dev/null >/dev/null 2>&1 &
-  local holder=$!
-  for _ in $(seq 1 100); do [ -e "$2.ready" ] && break; sleep 0.1; done
-  [ -e "$2.ready" ] || { echo "held $mode: the holder did not start"; fail=1; }
+  start_holder "$2/TOPCALL.ASC" "$mode" 3000 "$2.ready" "held $mode"
   all_without_console "$1" "$2"
   wait "$holder" || true
 }
@@ -202,12 +208,9 @@ held_read() { held_bulletin read "$@"; }
 held_read_write() { held_bulletin readwrite "$@"; }
 held_all() { held_bulletin all "$@"; }
 held_too_long() {
+  local holder
   cp examples/sample-bbs/TEMPLATES/DL_HDR.ASC "$2/TOPDL.ASC"
-  rm -f "$2.ready"
-  wine "$root/$build/hold_file.exe" "$(winepath -w "$2/TOPDL.ASC")" read 45000 \
-    "$(winepath -w "$2.ready")" </dev/null >/dev/null 2>&1 &
-  local holder=$!
-  for _ in $(seq 1 100); do [ -e "$2.ready" ] && break; sleep 0.1; done
+  start_holder "$2/TOPDL.ASC" read 45000 "$2.ready" "held too long"
   run_linux "$1" -ALL
   local started=$SECONDS
   set +e

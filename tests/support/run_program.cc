@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #ifndef ZARN_TOP_BINARY
 #define ZARN_TOP_BINARY "zarn_top"
@@ -196,4 +197,16 @@ ProgramResult RunningZarnTop::Finish(int timeout_ms) {
   while (out_fd_ >= 0 || err_fd_ >= 0) Collect(100);
   result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result_;
+}
+
+ProgramResult RunCaptured(const TempDir& dir, const std::string& cwd, const std::string& program,
+                          const std::vector<std::string>& args) {
+  std::string command = "cd " + ShellQuoted(cwd) + " && " + program;
+  for (const std::string& a : args) command += " " + ShellQuoted(a);
+  command += " </dev/null >" + ShellQuoted(dir.File(".out")) + " 2>" + ShellQuoted(dir.File(".err"));
+  ProgramResult result;
+  result.status = Shell(command);
+  result.out = dir.Read(".out");
+  result.err = dir.Read(".err");
+  return result;
 }

@@ -13,6 +13,15 @@ struct ProgramResult {
   std::string err;      // standard error (the console without a terminal)
 };
 
+class TempDir;
+
+// A program run through the shell in the folder cwd with no input, its
+// standard output and standard error captured in dir's files .out and
+// .err.  program is shell text, quoted already (a prefix such as
+// "timeout 20 " may stand before it); each of args is quoted here.
+ProgramResult RunCaptured(const TempDir& dir, const std::string& cwd, const std::string& program,
+                          const std::vector<std::string>& args);
+
 // args exclude the program name.  prefix, when set, is put before the
 // program (for example {"setpriv", "--reuid=nobody", ...}).
 ProgramResult RunZarnTop(const std::string& dir,

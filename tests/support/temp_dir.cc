@@ -50,3 +50,9 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}

@@ -45,3 +45,11 @@ std::vector<std::string> DirectoryEntries(const std::string& dir);
 bool RunningAsRoot();
 // Runs a shell command; its exit status.
 int Shell(const std::string& command);
+// text as one word of a POSIX shell command: in single quotes, each quote
+// in it written '\''.
+std::string ShellQuoted(std::string_view text);
+
+// chattr +i (even root may not write the file); false when it cannot be
+// set (not root, or a file system without the flag).
+bool MakeImmutable(const std::string& path);
+void ClearImmutable(const std::string& path);

@@ -19,7 +19,7 @@ TempDir::~TempDir() {
   std::error_code ec;
   // Undo chattr +i left by a failed test so the folder can go.
   if (RunningAsRoot())
-    Shell("chattr -R -i '" + path_ + "' >/dev/null 2>&1");
+    Shell("chattr -R -i " + ShellQuoted(path_) + " >/dev/null 2>&1");
   fs::remove_all(path_, ec);
 }
 
@@ -30,3 +30,9 @@ int Shell(const std::string& command) {
   if (status == -1) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
+
+bool MakeImmutable(const std::string& path) {
+  return RunningAsRoot() && Shell("chattr +i " + ShellQuoted(path) + " 2>/dev/null") == 0;
+}
+
+void ClearImmutable(const std::string& path) { Shell("chattr -i " + ShellQuoted(path) + " 2>/dev/null"); }

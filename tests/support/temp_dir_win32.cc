@@ -30,7 +30,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-// Windows has no root whom permissions do not refuse.
+// Windows has no root whom permissions do not refuse, and no chattr.
 bool RunningAsRoot() { return false; }
+bool MakeImmutable(const std::string&) { return false; }
+void ClearImmutable(const std::string&) {}
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
