@@ -56,9 +56,13 @@ std::size_t AppendEscaped(char* buf, std::size_t size, std::size_t n, std::strin
 }
 
 std::string EscapedText(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  EachByte(bytes, [&](unsigned char byte, bool escaped) {
+  // Most texts are printable ASCII: that part is copied whole.
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7f) ++plain;
+  std::string out(bytes.substr(0, plain));
+  if (plain == bytes.size()) return out;
+  out.reserve(bytes.size() + 8);
+  EachByte(bytes.substr(plain), [&](unsigned char byte, bool escaped) {
     if (escaped) {
       out += "\\x";
       out += kHex[byte >> 4];
